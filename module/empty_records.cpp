@@ -1,0 +1,4 @@
+#include "module/song.h"
+
+Instrument empty_instrument = {};
+Sample empty_sample = {};

@@ -1,0 +1,3 @@
+#include "replay/track_channel.h"
+
+TrackChannel track_channels[TRACK_CHANNELS] = {};
