@@ -14,6 +14,10 @@ if [ -n "$missing" ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "installing: $missing"
+  # The Windows program is tested under 32-bit Wine.
+  case "$missing" in
+    *:i386*) dpkg --print-foreign-architectures | grep -q i386 || $sudo dpkg --add-architecture i386 ;;
+  esac
   $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q $missing
 fi
