@@ -1,0 +1,364 @@
+#include "module/xm_loader.h"
+
+#include <bit>
+#include <climits>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include "mixer/output_stream.h"
+#include "replay/sequencer.h"
+#include "replay/track_channel.h"
+
+// Envelope points and the 16 bytes from volume_point_count through fadeout are read straight
+// into the records, so the host must lay them out as the file does.
+static_assert(std::endian::native == std::endian::little);
+static_assert(offsetof(Instrument, fadeout) - offsetof(Instrument, volume_point_count) == 14);
+
+namespace {
+
+constexpr char MODULE_ID[] = "Extended Module: ";
+constexpr int32_t MODULE_ID_LENGTH = 17;
+constexpr int32_t HEADER_SIZE_OFFSET = 60;
+constexpr int32_t NAME_AND_TYPE_BYTES = 23;      // instrument name and type byte
+constexpr int32_t RESERVED_AND_NAME_BYTES = 23;  // sample header's reserved byte and name
+constexpr int32_t INSTRUMENT_FIELDS_BYTES = 16;  // volume_point_count .. fadeout
+constexpr int32_t ENVELOPE_BYTES = FILE_ENVELOPE_POINTS * int32_t(sizeof(EnvelopePoint));
+constexpr int32_t FILLER_PATTERN_ROWS = 64;
+
+constexpr uint8_t FILE_KEY_OFF = 97;
+constexpr uint8_t PACKED_CELL_MASK = 0x80;
+constexpr uint8_t MAX_INSTRUMENT_NUMBER = 128;
+constexpr uint8_t TYPE_FORWARD_LOOP = 0x01;
+constexpr uint8_t TYPE_PING_PONG_LOOP = 0x02;
+constexpr uint8_t TYPE_16_BIT = 0x10;
+
+// Refusals and bounds for files that no tracker writes. The replayer has TRACK_CHANNELS
+// tracks, and a cell can name instruments 1..128 only.
+constexpr int32_t MAX_INSTRUMENTS = 128;
+// All patterns together: twice the largest module of 256 patterns x 256 rows x 32 channels,
+// which also admits a few patterns of 65535 rows. Beyond that the module is refused rather
+// than allocated, since a 9-byte pattern header with no data can ask for 2 million cells.
+constexpr int64_t MAX_PATTERN_CELLS = int64_t{2} * 256 * 256 * TRACK_CHANNELS;
+// Keeps length x 2 + SAMPLE_GUARD_FRAMES x 2 bytes inside a 32-bit size.
+constexpr uint32_t MAX_SAMPLE_FRAMES = (uint32_t(INT32_MAX) - 2 * SAMPLE_GUARD_FRAMES) / 2;
+
+// Reads past the end deliver nothing, so a field there reads as 0.
+uint8_t read_u8(ModuleStream* stream) {
+    uint8_t byte = 0;
+    stream_read(&byte, 1, stream);
+    return byte;
+}
+
+uint16_t read_u16(ModuleStream* stream) {
+    uint8_t bytes[2] = {};
+    stream_read(bytes, 2, stream);
+    return uint16_t(bytes[0] | bytes[1] << 8);
+}
+
+uint32_t read_u32(ModuleStream* stream) {
+    uint8_t bytes[4] = {};
+    stream_read(bytes, 4, stream);
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+           uint32_t(bytes[3]) << 24;
+}
+
+// Positions computed from file fields can exceed what a 32-bit offset holds; the stream stops
+// at its end anyway.
+void seek_to(ModuleStream* stream, int64_t position) {
+    if (position > INT32_MAX) position = INT32_MAX;
+    stream_seek(stream, int32_t(position), SEEK_FROM_START);
+}
+
+// The length of the stream, found by seeking past any possible end.
+int32_t measure_stream(ModuleStream* stream) {
+    stream_seek(stream, INT32_MAX, SEEK_FROM_START);
+    int32_t length = stream_tell(stream);
+    return length > 0 ? length : 0;
+}
+
+void read_cell(NoteCell* cell, ModuleStream* stream) {
+    uint8_t first = read_u8(stream);
+    if (first & PACKED_CELL_MASK) {
+        if (first & 0x01) cell->note = read_u8(stream);
+        if (first & 0x02) cell->instrument = read_u8(stream);
+        if (first & 0x04) cell->volume = read_u8(stream);
+        if (first & 0x08) cell->effect = read_u8(stream);
+        if (first & 0x10) cell->param = read_u8(stream);
+    } else {
+        cell->note = first;
+        cell->instrument = read_u8(stream);
+        cell->volume = read_u8(stream);
+        cell->effect = read_u8(stream);
+        cell->param = read_u8(stream);
+    }
+    if (cell->note == FILE_KEY_OFF) cell->note = KEY_OFF;
+    if (cell->instrument > MAX_INSTRUMENT_NUMBER) cell->instrument = 0;
+}
+
+NoteCell* allocate_cells(int32_t row_count, int32_t channel_count) {
+    return static_cast<NoteCell*>(
+        std::calloc(size_t(row_count) * size_t(channel_count), sizeof(NoteCell)));
+}
+
+// Envelope indices that the replayer uses to index the point arrays must stay inside them.
+void bound_envelope(uint8_t* point_count, uint8_t loop_start, uint8_t* flags) {
+    if (*point_count > FILE_ENVELOPE_POINTS) *point_count = FILE_ENVELOPE_POINTS;
+    if (*point_count < 2) *flags = 0;
+    if (loop_start >= *point_count) *flags &= uint8_t(~ENVELOPE_LOOP);
+}
+
+Sample* read_sample_header(ModuleStream* stream) {
+    auto* sample = static_cast<Sample*>(std::calloc(1, sizeof(Sample)));
+    sample->length = read_u32(stream);
+    sample->loop_start = read_u32(stream);
+    sample->loop_length = read_u32(stream);
+    sample->default_volume = read_u8(stream);
+    sample->finetune = int8_t(read_u8(stream));
+    sample->loop_mode = LOOP_NONE;
+    sample->bits = 8;
+
+    uint8_t type = read_u8(stream);
+    if (type & TYPE_FORWARD_LOOP) sample->loop_mode = LOOP_FORWARD;
+    if (type & TYPE_PING_PONG_LOOP) sample->loop_mode = LOOP_PING_PONG;
+    if (type & TYPE_16_BIT) sample->bits = 16;
+    if (sample->loop_mode == LOOP_NONE) {
+        sample->loop_start = 0;
+        sample->loop_length = sample->length;
+    }
+    if (sample->bits == 16) {  // bytes become frames
+        sample->length /= 2;
+        sample->loop_start /= 2;
+        sample->loop_length /= 2;
+    }
+    if (sample->loop_length == 0) {
+        sample->loop_start = 0;
+        sample->loop_length = sample->length;
+        sample->loop_mode = LOOP_NONE;
+    }
+    sample->panning = read_u8(stream);
+    sample->relative_note = int8_t(read_u8(stream));
+    stream_seek(stream, RESERVED_AND_NAME_BYTES, SEEK_FROM_CURRENT);
+    return sample;
+}
+
+// Keeps the loop inside the frames that exist, so that the guard frame and every frame a
+// looping voice reads lie inside data.
+void fit_loop(Sample* sample) {
+    if (sample->loop_mode != LOOP_NONE) {
+        uint64_t loop_end = uint64_t{sample->loop_start} + sample->loop_length;
+        if (sample->loop_start >= sample->length) {
+            sample->loop_mode = LOOP_NONE;
+        } else if (loop_end > sample->length) {
+            sample->loop_length = sample->length - sample->loop_start;
+        }
+    }
+    if (sample->loop_mode == LOOP_NONE) {
+        sample->loop_start = 0;
+        sample->loop_length = sample->length;
+    }
+}
+
+void load_sample_data(Song* song, Sample* sample, int32_t instrument_index, int32_t sample_index,
+                      ModuleStream* stream, int32_t stream_length) {
+    if (sample->length == 0) return;
+
+    // A sample that the file does not hold in full keeps the frames that are there.
+    uint32_t frame_bytes = sample->bits / 8;
+    int32_t position = stream_tell(stream);
+    uint32_t held_bytes = position < stream_length ? uint32_t(stream_length - position) : 0;
+    uint32_t held_frames = held_bytes / frame_bytes;
+    if (sample->length > held_frames) sample->length = held_frames;
+    if (sample->length > MAX_SAMPLE_FRAMES) sample->length = MAX_SAMPLE_FRAMES;
+    fit_loop(sample);
+    if (sample->length == 0) return;  // nothing held: stays an empty sample, bits as read
+
+    uint32_t length = sample->length;
+    int32_t byte_count = int32_t(length * frame_bytes);
+    auto* data = static_cast<int16_t*>(
+        std::calloc(size_t(length) + SAMPLE_GUARD_FRAMES, sizeof(int16_t)));
+    auto* bytes = reinterpret_cast<uint8_t*>(data);
+    if (song->sample_loader) {
+        song->sample_loader(bytes, byte_count, sample->bits, instrument_index, sample_index);
+        stream_seek(stream, byte_count, SEEK_FROM_CURRENT);
+    } else {
+        stream_read(bytes, byte_count, stream);
+    }
+
+    if (sample->bits == 8) {
+        // Widen in place from the last frame down: frame k takes bytes 2k and 2k + 1, which
+        // lie at or above byte k, so each byte is read before its place is overwritten.
+        for (uint32_t k = length; k-- > 0;) {
+            uint8_t value = bytes[k];
+            data[k] = int16_t(uint16_t(value << 8));
+        }
+        sample->bits = 16;
+    } else {
+        for (uint32_t k = 0; k < length; ++k) {  // the file's values are little-endian
+            data[k] = int16_t(uint16_t(bytes[2 * k] | bytes[2 * k + 1] << 8));
+        }
+    }
+
+    if (!song->sample_loader) {  // a sample loader delivers plain values
+        uint16_t sum = 0;
+        for (uint32_t k = 0; k < length; ++k) {
+            sum = uint16_t(sum + uint16_t(data[k]));
+            data[k] = int16_t(sum);
+        }
+    }
+
+    // The frame after the loop is the one playback continues with, for the interpolation.
+    uint32_t guard = sample->loop_start + sample->loop_length;
+    if (sample->loop_mode == LOOP_PING_PONG) data[guard] = data[guard - 1];
+    if (sample->loop_mode == LOOP_FORWARD) data[guard] = data[sample->loop_start];
+    sample->data = data;
+}
+
+bool read_instrument(Song* song, int32_t index, ModuleStream* stream, int32_t stream_length) {
+    Instrument* instrument = &song->instruments[index];
+    int32_t start = stream_tell(stream);
+    int64_t end = int64_t{start} + read_u32(stream);
+    stream_seek(stream, NAME_AND_TYPE_BYTES, SEEK_FROM_CURRENT);
+    uint16_t count = read_u16(stream);
+    if (count > MAX_SAMPLES_PER_INSTRUMENT) return false;
+    instrument->sample_count = count;
+    for (Sample*& slot : instrument->samples) slot = &empty_sample;
+    if (count == 0) {
+        seek_to(stream, end);
+        return true;
+    }
+
+    read_u32(stream);  // sample header size: each header is taken to be 40 bytes
+    stream_read(instrument->note_sample_map, NOTE_SAMPLE_MAP_SIZE, stream);
+    stream_read(instrument->volume_envelope, ENVELOPE_BYTES, stream);
+    stream_read(instrument->panning_envelope, ENVELOPE_BYTES, stream);
+    stream_read(&instrument->volume_point_count, INSTRUMENT_FIELDS_BYTES, stream);
+    instrument->fadeout = uint16_t(instrument->fadeout * 2);
+    bound_envelope(&instrument->volume_point_count, instrument->volume_loop_start,
+                   &instrument->volume_envelope_flags);
+    bound_envelope(&instrument->panning_point_count, instrument->panning_loop_start,
+                   &instrument->panning_envelope_flags);
+    seek_to(stream, end);
+
+    for (int32_t j = 0; j < count; ++j) instrument->samples[j] = read_sample_header(stream);
+    for (int32_t j = 0; j < count; ++j) {
+        load_sample_data(song, instrument->samples[j], index, j, stream, stream_length);
+    }
+    return true;
+}
+
+}  // namespace
+
+Song* load_song(const char* name, SampleLoader sample_loader) {
+    auto* song = static_cast<Song*>(std::calloc(1, sizeof(Song)));
+    ModuleStream* stream = stream_open(name);
+    if (!stream) {
+        std::free(song);
+        return nullptr;
+    }
+    song->sample_loader = sample_loader;
+    bool ok = parse_module(song, stream);
+    stream_close(stream);
+    if (!ok) {
+        free_song(song);
+        return nullptr;
+    }
+    return song;
+}
+
+bool parse_module(Song* song, ModuleStream* stream) {
+    char id[MODULE_ID_LENGTH] = {};
+    stream_seek(stream, 0, SEEK_FROM_START);
+    stream_read(id, MODULE_ID_LENGTH, stream);
+    if (std::memcmp(id, MODULE_ID, MODULE_ID_LENGTH) != 0) return false;
+
+    song->tick_function = song_tick;
+    song->default_global_volume = 64;
+    int32_t stream_length = measure_stream(stream);
+
+    stream_seek(stream, HEADER_SIZE_OFFSET, SEEK_FROM_START);
+    uint32_t header_size = read_u32(stream);
+    uint16_t song_length = read_u16(stream);
+    uint16_t restart_position = read_u16(stream);
+    uint16_t channel_count = read_u16(stream);
+    uint16_t pattern_count = read_u16(stream);
+    uint16_t instrument_count = read_u16(stream);
+    song->flags = int16_t(read_u16(stream));
+    song->default_speed = int16_t(read_u16(stream));
+    song->default_bpm = int16_t(read_u16(stream));
+    stream_read(song->order_table, ORDER_TABLE_SIZE, stream);
+
+    // The replayer indexes order_table by positions below song_length and track_channels by
+    // tracks below channel_count; values that would take it outside are bounded or refused.
+    if (channel_count < 1 || channel_count > TRACK_CHANNELS) return false;
+    if (instrument_count > MAX_INSTRUMENTS) return false;
+    if (song_length > ORDER_TABLE_SIZE) song_length = ORDER_TABLE_SIZE;
+    if (restart_position >= song_length) restart_position = 0;
+    song->song_length = int16_t(song_length);
+    song->restart_position = int16_t(restart_position);
+    song->channel_count = int16_t(channel_count);
+    song->instrument_count = int16_t(instrument_count);
+    seek_to(stream, int64_t{HEADER_SIZE_OFFSET} + header_size);
+
+    song->used_patterns = 0;
+    for (int32_t i = 0; i < song_length; ++i) {
+        if (song->order_table[i] >= song->used_patterns) {
+            song->used_patterns = song->order_table[i] + 1;
+        }
+    }
+    song->pattern_slots = pattern_count > song->used_patterns ? pattern_count : song->used_patterns;
+    song->patterns = static_cast<Pattern*>(std::calloc(size_t(song->pattern_slots), sizeof(Pattern)));
+
+    int64_t cells_left = MAX_PATTERN_CELLS;
+    for (int32_t i = 0; i < pattern_count; ++i) {
+        Pattern* pattern = &song->patterns[i];
+        read_u32(stream);  // pattern header length: the header is taken to be 9 bytes
+        read_u8(stream);   // packing type
+        int32_t row_count = read_u16(stream);
+        uint16_t packed_size = read_u16(stream);
+        int64_t cell_count = int64_t{row_count} * channel_count;
+        if (cell_count > cells_left) return false;
+        cells_left -= cell_count;
+        pattern->row_count = row_count;
+        pattern->cells = allocate_cells(row_count, channel_count);
+        if (packed_size == 0) continue;
+        for (int64_t c = 0; c < cell_count; ++c) read_cell(&pattern->cells[c], stream);
+    }
+    for (int32_t i = pattern_count; i < song->used_patterns; ++i) {
+        int64_t cell_count = int64_t{FILLER_PATTERN_ROWS} * channel_count;
+        if (cell_count > cells_left) return false;
+        cells_left -= cell_count;
+        song->patterns[i].row_count = FILLER_PATTERN_ROWS;
+        song->patterns[i].cells = allocate_cells(FILLER_PATTERN_ROWS, channel_count);
+    }
+
+    song->instruments =
+        static_cast<Instrument*>(std::calloc(size_t(instrument_count), sizeof(Instrument)));
+    for (int32_t i = 0; i < instrument_count; ++i) {
+        if (!read_instrument(song, i, stream, stream_length)) return false;
+    }
+    return true;
+}
+
+bool free_song(Song* song) {
+    if (!song) return false;
+    while (mixer_busy.load()) {
+    }
+    stop_song(song);
+    if (song->instruments) {
+        for (int32_t i = 0; i < song->instrument_count; ++i) {
+            Instrument* instrument = &song->instruments[i];
+            for (int32_t j = 0; j < instrument->sample_count; ++j) {
+                std::free(instrument->samples[j]->data);
+                std::free(instrument->samples[j]);
+            }
+        }
+        std::free(song->instruments);
+    }
+    if (song->patterns) {
+        for (int32_t i = 0; i < song->pattern_slots; ++i) std::free(song->patterns[i].cells);
+        std::free(song->patterns);
+    }
+    std::free(song);
+    return true;
+}
