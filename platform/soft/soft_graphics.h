@@ -1,0 +1,41 @@
+// Controls of the software graphics device that have no Direct3D counterpart: where presented
+// frames go, and the events that lose and restore a device. Everything here is main-thread only,
+// like the device itself.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/graphics_device.h"
+
+// One presented frame: the pixels of the buffer just shown, 0x00RRGGBB, row y starting at
+// pixels + y * (pitch / 4). The pixels stay valid until the device's next Present or Reset, or
+// its destruction.
+struct SoftFrame {
+    const uint32_t* pixels;
+    int32_t pitch;  // bytes between row starts
+    uint32_t width;
+    uint32_t height;
+    WindowHandle window;            // hDeviceWindow, or the focus window when that is null
+    bool windowed;                  // the present parameters' Windowed
+    uint32_t presentation_interval; // PRESENT_INTERVAL_ONE: the window waits for the retrace
+    uint32_t frame_number;          // 1 for the first Present after creation, counting on
+};
+
+// Called by every successful Present of every device, after the frame became the shown one.
+// A window layer copies it to the screen here (and may wait for the retrace); null stops it.
+using SoftPresentHook = void (*)(const SoftFrame& frame, void* user);
+void soft_set_present_hook(SoftPresentHook hook, void* user);
+
+// The frame last shown by `device`; pixels is null before its first Present.
+SoftFrame soft_last_frame(GraphicsDevice* device);
+
+// Window events, as the window layer sees them. A full-screen device (Windowed 0) whose window
+// is minimised is lost: TestCooperativeLevel reports DEVICE_LOST, drawing does nothing and
+// Present fails. When the window is restored the device reports DEVICE_NOT_RESET until Reset.
+// Windowed devices are not affected, as on Windows.
+void soft_window_minimised(WindowHandle window);
+void soft_window_restored(WindowHandle window);
+
+// The same two transitions for one device whatever its window mode (tests, capture).
+void soft_device_lose(GraphicsDevice* device);
+void soft_device_restore(GraphicsDevice* device);
