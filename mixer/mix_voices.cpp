@@ -1,0 +1,290 @@
+#include "mixer/mix_voices.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "mixer/mixer_voice.h"
+#include "mixer/output_stream.h"
+#include "module/song.h"
+
+// A voice is mixed in segments: runs of frames inside which neither the sample's end point,
+// nor the end of a gain ramp, nor the end of the call falls. Each segment's length is found
+// with one division before any frame is mixed, so the frame loops only count frames.
+// Positions and steps are 32.32 fixed point, held here as one 64-bit value.
+
+namespace {
+
+constexpr float GAIN_UNIT = 1.0f / 255.0f;             // 0.003921568859368563
+constexpr float RAMP_UNIT = 1.0f / 256.0f;             // ramp gains are in 1/256 steps
+constexpr float WEIGHT_UNIT = 4.656612873077393e-10f;  // 2^-31
+constexpr double RAMP_GAIN_SCALE = 255.0;
+constexpr double RAMP_FIXED_SCALE = 256.0;
+
+// Counting frames needs a step; a voice that stands still is counted as a 256 Hz voice.
+constexpr uint32_t STILL_STEP_FRACTION = 0x017C6F8C;  // floor(2^32 * 256 / 44100)
+constexpr int COUNT_SHIFT = 8;                         // frames are counted in 1/2^24 units
+constexpr uint32_t MIRROR_FRACTION = 0xFFFFFFFFu;      // reflections land 1/2^32 short
+
+uint64_t pack_position(int32_t position, uint32_t fraction)
+{
+    return (uint64_t(uint32_t(position)) << 32) | fraction;
+}
+
+int32_t whole_frames(uint64_t position)
+{
+    return int32_t(uint32_t(position >> 32));
+}
+
+// Frames until the voice reaches its end point (k), 0 when it is at or past it.
+uint64_t frames_to_end_point(const MixerVoice* voice, const Sample* sample, uint32_t loop_end,
+                             bool forward)
+{
+    const int64_t position = voice->position;
+    uint64_t distance;  // in 1/2^32 frame
+    if (forward) {
+        const int64_t end = position > int64_t(loop_end) ? sample->length : loop_end;
+        const int64_t whole = end - position;
+        if (whole <= 0) return 0;
+        distance = (uint64_t(whole) << 32) - voice->position_fraction;
+    } else {
+        const int64_t whole = position - int64_t(sample->loop_start);
+        if (whole < 0 || (whole == 0 && voice->position_fraction == 0)) return 0;
+        distance = (uint64_t(whole) << 32) + voice->position_fraction;
+    }
+    const uint64_t d = distance >> COUNT_SHIFT;
+    uint32_t step_fraction = voice->step_fraction;
+    if (voice->step == 0 && step_fraction == 0) step_fraction = STILL_STEP_FRACTION;
+    uint64_t s = (uint64_t(uint32_t(voice->step)) << (32 - COUNT_SHIFT)) +
+                 (step_fraction >> COUNT_SHIFT);
+    if (s == 0) s = STILL_STEP_FRACTION >> COUNT_SHIFT;  // a step below 1/2^24 frame
+    return d / s + (d % s != 0 ? 1 : 0);
+}
+
+// Frames, from the first, that a backward voice plays at a position of 0 or more. Each
+// advance clears bit 0 before adding, so after i frames (i >= 1) the position is
+// (p & ~1) - i * step - (i - 1) for an odd step and (p & ~1) - i * step for an even one.
+uint64_t frames_above_zero(uint64_t position, uint64_t step)
+{
+    const uint64_t odd = step & 1;
+    return ((position & ~uint64_t(1)) + odd) / (step + odd) + 1;
+}
+
+float interpolate(const int16_t* data, uint64_t position)
+{
+    const int32_t frame = whole_frames(position);
+    const float s0 = data[frame];
+    const float s1 = data[frame + 1];
+    const float w = float(int32_t(uint32_t(position) >> 1)) * WEIGHT_UNIT;
+    return s0 + w * (s1 - s0);
+}
+
+uint64_t advance_position(uint64_t position, uint64_t advance)
+{
+    return (position & ~uint64_t(1)) + advance;  // bit 0 of the fraction is dropped
+}
+
+// Fixed gains, two frames per pass; the interpolation of one frame overlaps the
+// multiply-adds of the other.
+uint64_t mix_steady(float* out, int32_t pairs, const int16_t* data, uint64_t position,
+                    uint64_t advance, float gain_left, float gain_right)
+{
+    for (int32_t i = 0; i < pairs; ++i) {
+        const float x0 = interpolate(data, position);
+        const uint64_t next = advance_position(position, advance);
+        const float x1 = interpolate(data, next);
+        position = advance_position(next, advance);
+        out[0] = out[0] + x0 * gain_left;
+        out[1] = out[1] + x0 * gain_right;
+        out[2] = out[2] + x1 * gain_left;
+        out[3] = out[3] + x1 * gain_right;
+        out += 4;
+    }
+    return position;
+}
+
+// Running gains, one frame per pass; the gains are carried in double precision and written
+// back to the voice once, in its 1/256 unit.
+uint64_t mix_ramped(float* out, int32_t frame_count, const int16_t* data, uint64_t position,
+                    uint64_t advance, double gain_left, double gain_right, double step_left,
+                    double step_right, MixerVoice* voice)
+{
+    if (frame_count <= 0) return position;
+    for (int32_t i = 0; i < frame_count; ++i) {
+        const float x = interpolate(data, position);
+        out[0] = float(out[0] + x * gain_left);
+        out[1] = float(out[1] + x * gain_right);
+        out += 2;
+        gain_left += step_left;
+        gain_right += step_right;
+        position = advance_position(position, advance);
+    }
+    voice->ramp_left = int32_t(std::nearbyint(gain_left * RAMP_GAIN_SCALE * RAMP_FIXED_SCALE));
+    voice->ramp_right = int32_t(std::nearbyint(gain_right * RAMP_GAIN_SCALE * RAMP_FIXED_SCALE));
+    return position;
+}
+
+// Forward loop: back by the loop length until the position is inside the loop again.
+int32_t wrap_forward(int32_t position, uint32_t loop_length, uint32_t loop_end)
+{
+    int64_t wrapped = int64_t(position) - loop_length;
+    if (wrapped >= int64_t(loop_end))
+        wrapped -= int64_t(loop_length) * ((wrapped - loop_end) / loop_length + 1);
+    return int32_t(wrapped);
+}
+
+// Ping-pong loop: mirror the position at the boundary it has reached, and again at the other
+// one while it lies beyond that. Two reflections in a row move it by exactly twice the loop
+// length, so a position far outside is first brought near the loop in one step.
+void reflect(uint64_t& position, int32_t& direction, uint32_t loop_start, uint32_t loop_end)
+{
+    const uint64_t two_loops = uint64_t(loop_end - loop_start) * 2;
+    const int64_t frame = whole_frames(position);
+    bool at_end = direction == DIRECTION_FORWARD;
+    if (at_end && frame - int64_t(loop_end) >= int64_t(two_loops))
+        position -= ((uint64_t(frame - loop_end) / two_loops) * two_loops) << 32;
+    else if (!at_end && int64_t(loop_start) - frame > int64_t(two_loops))
+        position += ((uint64_t(int64_t(loop_start) - 1 - frame) / two_loops) * two_loops) << 32;
+
+    const uint64_t end_mirror = (uint64_t(loop_end - 1) << 32) | MIRROR_FRACTION;
+    const uint64_t start_mirror = (uint64_t(loop_start - 1) << 32) | MIRROR_FRACTION;
+    for (;;) {
+        if (at_end) {
+            position = ((uint64_t(loop_end) << 32) - position) + end_mirror;
+            direction = DIRECTION_BACKWARD;
+            if (whole_frames(position) >= int32_t(loop_start)) return;
+        } else {
+            position = (start_mirror - position) + (uint64_t(loop_start) << 32);
+            direction = DIRECTION_FORWARD;
+            if (whole_frames(position) < int32_t(loop_end)) return;
+        }
+        at_end = !at_end;
+    }
+}
+
+void mix_voice(MixerVoice* voice, float* out, int32_t frame_count)
+{
+    int32_t left = frame_count;
+    while (left > 0) {
+        const Sample* sample = voice->sample;
+        // Interpolation reads the frame at the position and the one after it; there is no
+        // frame before 0. Positions a fraction of a frame below 0 (left by a loop starting at
+        // 0) play from frame 0.
+        if (voice->position < 0) {
+            voice->position = 0;
+            voice->position_fraction = 0;
+        }
+        const uint32_t loop_start = sample->loop_start;
+        const uint32_t loop_end = loop_start + sample->loop_length;
+        const bool forward = voice->direction == DIRECTION_FORWARD;
+        const uint64_t step = pack_position(voice->step, voice->step_fraction);
+        const uint64_t advance = forward ? step : uint64_t(0) - step;
+        uint64_t position = pack_position(voice->position, voice->position_fraction);
+
+        // 1. Frames to the end point.
+        int32_t n = left;
+        bool reaches_end = false;
+        const uint64_t k = frames_to_end_point(voice, sample, loop_end, forward);
+        if (k <= uint64_t(n)) {
+            n = int32_t(k);
+            reaches_end = true;
+        }
+        if (!forward && n > 0 && step != 0 && voice->step >= 0) {
+            // A backward count that overshoots by a fraction would end below frame 0.
+            const uint64_t playable = frames_above_zero(position, step);
+            if (playable < uint64_t(n)) {
+                n = int32_t(playable);
+                reaches_end = true;
+            }
+        }
+        const int32_t n_end = n;
+
+        // 2. Ramp: goes on while the gains stay at its targets, else starts afresh.
+        int32_t r;
+        if (voice->ramp_remaining != 0 && voice->left_gain == voice->ramp_target_left &&
+            voice->right_gain == voice->ramp_target_right) {
+            r = voice->ramp_remaining;
+        } else {
+            voice->ramp_target_left = voice->left_gain;
+            voice->ramp_target_right = voice->right_gain;
+            const int32_t diff_left = voice->left_gain - (voice->ramp_left >> 8);
+            const int32_t diff_right = voice->right_gain - (voice->ramp_right >> 8);
+            voice->ramp_step_left =
+                diff_left != 0 ? float(diff_left) * GAIN_UNIT * ramp_reciprocal : 0.0f;
+            voice->ramp_step_right =
+                diff_right != 0 ? float(diff_right) * GAIN_UNIT * ramp_reciprocal : 0.0f;
+            r = (diff_left != 0 || diff_right != 0) ? ramp_frames : 0;
+            voice->ramp_remaining = r;
+        }
+        if (r > 0 && n > r) n = r;
+
+        // 3. Gains of the segment.
+        const float g_left = float(voice->left_gain) * GAIN_UNIT;
+        const float g_right = float(voice->right_gain) * GAIN_UNIT;
+        const float rg_left = float(voice->ramp_left) * RAMP_UNIT * GAIN_UNIT;
+        const float rg_right = float(voice->ramp_right) * RAMP_UNIT * GAIN_UNIT;
+
+        // 4. Mix n frames.
+        const int16_t* data = sample->data;
+        if (n > 0 && data == nullptr) {
+            // A sample without frames that claims a loop: silent, as at the end of a sample.
+            voice->position = 0;
+            voice->position_fraction = 0;
+            voice->sample = nullptr;
+            return;
+        }
+        if (r > 0) {
+            position = mix_ramped(out, n, data, position, advance, rg_left, rg_right,
+                                  voice->ramp_step_left, voice->ramp_step_right, voice);
+        } else {
+            position = mix_steady(out, n / 2, data, position, advance, g_left, g_right);
+            if (n % 2 != 0)
+                position = mix_ramped(out + 2 * (n - 1), 1, data, position, advance, rg_left,
+                                      rg_right, 0.0, 0.0, voice);
+        }
+        out += 2 * n;
+        left -= n;
+        voice->position = whole_frames(position);
+        voice->position_fraction = uint32_t(position);
+
+        // 5. A ramp that has run its course snaps to the targets.
+        if (r > 0) {
+            r -= n;
+            voice->ramp_remaining = r;
+            if (r == 0) {
+                voice->ramp_step_left = 0.0f;
+                voice->ramp_step_right = 0.0f;
+                voice->ramp_left = voice->left_gain * 256;
+                voice->ramp_right = voice->right_gain * 256;
+                if (n < n_end) continue;
+            }
+        }
+
+        // 6. Within the sample: every frame of the call is done.
+        if (!reaches_end) return;
+
+        // 7. End handling.
+        if (sample->loop_mode & LOOP_FORWARD && sample->loop_length != 0) {
+            voice->position = wrap_forward(voice->position, sample->loop_length, loop_end);
+        } else if (sample->loop_mode & LOOP_PING_PONG && sample->loop_length != 0) {
+            reflect(position, voice->direction, loop_start, loop_end);
+            voice->position = whole_frames(position);
+            voice->position_fraction = uint32_t(position);
+        } else {
+            voice->position = 0;
+            voice->position_fraction = 0;
+            voice->sample = nullptr;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void mix_voices(float* out, int32_t frame_count)
+{
+    if (frame_count <= 0) return;
+    for (int v = 0; v < MIXED_VOICES; ++v) {
+        MixerVoice* voice = &voice_pool[v];
+        if (voice->sample != nullptr) mix_voice(voice, out, frame_count);
+    }
+}
