@@ -1,0 +1,120 @@
+#include "driver/intro_main.h"
+
+#include <cstring>
+
+#include "assets/assets.h"
+#include "driver/music.h"
+#include "driver/window_proc.h"
+#include "gfx/frame.h"
+#include "gfx/graphics_resources.h"
+#include "gfx/scroller.h"
+#include "gfx/sprite_tables.h"
+#include "platform/threads.h"
+
+namespace {
+
+constexpr char WINDOW_CLASS_NAME[] = "Quarvex";
+constexpr char WINDOW_TITLE[] = "Zelquorin!";
+constexpr int32_t WINDOW_WIDTH = 800;
+constexpr int32_t WINDOW_HEIGHT = 600;
+
+// Texts are UTF-8; the caption's seventh character is the acute accent U+00B4.
+constexpr char QUESTION_TEXT[] = "Zelquorin";
+constexpr char QUESTION_CAPTION[] = "Run in Fullscreen?!";
+constexpr char FAILURE_TEXT[] = "What the...?!";
+constexpr char FAILURE_CAPTION[] = "Couldn\u00B4t set up DirectX.";
+
+constexpr int32_t COOPERATIVE_LEVEL_QUERIES = 3;
+constexpr uint32_t LOST_DEVICE_SLEEP_MS = 1;
+
+// False from a failed reset or re-initialisation until one succeeds: no frame is drawn
+// without graphics resources.
+bool graphics_ready = false;
+
+// Releases the resources (keeping the device), resets the device and makes them again. A
+// failure is tried again on a later idle pass; the loop keeps handling messages meanwhile, so
+// Esc still ends the intro.
+void reset_graphics()
+{
+    release_graphics(true);
+    graphics_ready = device->reset(&present_parameters) == DEVICE_OK &&
+                     init_graphics(main_window, true);
+    if (!graphics_ready) sleep_ms(LOST_DEVICE_SLEEP_MS);
+}
+
+void act_on_device_state(DeviceResult state)
+{
+    if (state == DEVICE_OK) {
+        if (graphics_ready) {
+            render_frame();
+        } else {
+            reset_graphics();
+        }
+    } else if (state == DEVICE_LOST) {
+        sleep_ms(LOST_DEVICE_SLEEP_MS);
+    } else if (state == DEVICE_NOT_RESET) {
+        reset_graphics();
+    }
+}
+
+}  // namespace
+
+WindowHandle main_window = nullptr;
+
+int32_t win_main(InstanceHandle instance, int32_t show_command)
+{
+    WindowClass window_class = {};
+    window_class.style = CS_HREDRAW | CS_VREDRAW;
+    window_class.window_proc = intro_window_proc;
+    window_class.class_extra = 0;
+    window_class.window_extra = 0;
+    window_class.instance = instance;
+    window_class.background = get_stock_brush(BLACK_BRUSH);
+    window_class.cursor = load_cursor(nullptr, IDC_ARROW);
+    window_class.icon = load_icon(nullptr, IDI_APPLICATION);
+    window_class.menu_name = nullptr;
+    window_class.class_name = WINDOW_CLASS_NAME;
+    register_window_class(&window_class);
+
+    const int32_t screen_height = get_system_metrics(SM_CYSCREEN);
+    const int32_t screen_width = get_system_metrics(SM_CXSCREEN);
+    main_window = create_window(0, WINDOW_CLASS_NAME, WINDOW_TITLE, WS_POPUPWINDOW,
+                                screen_width / 2 - WINDOW_WIDTH / 2,
+                                screen_height / 2 - WINDOW_HEIGHT / 2, WINDOW_WIDTH,
+                                WINDOW_HEIGHT, nullptr, instance);
+
+    scroll_text_length = static_cast<int>(std::strlen(scroll_text));
+    std::memcpy(sprite_vertices, initial_sprite_vertices, sizeof(sprite_vertices));
+
+    present_parameters = {};
+    const int32_t answer = message_box(nullptr, QUESTION_TEXT, QUESTION_CAPTION, MB_YESNO);
+    present_parameters.Windowed = answer == IDYES ? 0 : 1;
+
+    if (!init_graphics(main_window, false)) {
+        message_box(nullptr, FAILURE_TEXT, FAILURE_CAPTION, MB_OK);
+        return 0;
+    }
+    graphics_ready = true;
+
+    start_music();
+
+    show_window(main_window, show_command);
+    update_window(main_window);
+    show_cursor(false);
+
+    Message message = {};
+    while (message.message != WM_QUIT) {
+        if (peek_message(&message, nullptr, 0, 0, PM_REMOVE)) {
+            translate_message(&message);
+            dispatch_message(&message);
+            continue;
+        }
+        for (int32_t query = 0; query < COOPERATIVE_LEVEL_QUERIES; ++query) {
+            act_on_device_state(device->test_cooperative_level());
+        }
+    }
+
+    stop_music();
+    release_graphics(false);
+    return static_cast<int32_t>(message.wparam);
+}

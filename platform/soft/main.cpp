@@ -1,0 +1,16 @@
+// The native intro's entry point: frames that the software device presents go to their SDL
+// window, then the driver runs as WinMain would run it.
+#include <SDL.h>
+
+#include "platform/soft/sdl_window.h"
+#include "platform/soft/soft_graphics.h"
+#include "platform/window.h"
+
+int main(int, char**)
+{
+    soft_set_present_hook(present_to_window, nullptr);
+    const int32_t exit_code = win_main(nullptr, SW_SHOWNORMAL);
+    soft_set_present_hook(nullptr, nullptr);
+    SDL_Quit();
+    return exit_code;
+}

@@ -1,0 +1,104 @@
+// Shows the software device's frames in their SDL window: each presented back buffer is
+// streamed into a texture and drawn with the renderer, whose present waits for the vertical
+// retrace (SDL paces it by the display's refresh rate where the driver cannot wait). A
+// full-screen device takes the desktop's display mode and the picture is scaled to fit, its
+// aspect kept, with black bars; in a window of its own size it is copied pixel for pixel.
+#include <SDL.h>
+
+#include "platform/graphics_device.h"
+#include "platform/soft/sdl_window.h"
+
+namespace {
+
+WindowObject* presenting_window(WindowHandle handle)
+{
+    if (handle == nullptr || !handle->alive || handle->renderer == nullptr) return nullptr;
+    return handle;
+}
+
+void match_window_mode(WindowObject* window, bool fullscreen)
+{
+    if (window->fullscreen == fullscreen) return;
+    SDL_SetWindowFullscreen(window->sdl_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window->fullscreen = fullscreen;
+    if (fullscreen) SDL_RaiseWindow(window->sdl_window);
+}
+
+void match_vsync(WindowObject* window, bool vsync)
+{
+    if (window->vsync == vsync) return;
+    SDL_RenderSetVSync(window->renderer, vsync ? 1 : 0);
+    window->vsync = vsync;
+}
+
+bool match_texture(WindowObject* window, uint32_t width, uint32_t height)
+{
+    if (window->texture != nullptr && window->texture_width == width &&
+        window->texture_height == height) {
+        return true;
+    }
+    if (window->texture != nullptr) SDL_DestroyTexture(window->texture);
+    // SDL's RGB888 is the device's X8R8G8B8: a 32-bit 0x00RRGGBB per pixel.
+    window->texture = SDL_CreateTexture(window->renderer, SDL_PIXELFORMAT_RGB888,
+                                        SDL_TEXTUREACCESS_STREAMING, static_cast<int>(width),
+                                        static_cast<int>(height));
+    if (window->texture == nullptr) return false;
+    window->texture_width = width;
+    window->texture_height = height;
+    SDL_RenderSetLogicalSize(window->renderer, static_cast<int>(width), static_cast<int>(height));
+    return true;
+}
+
+// Pixel for pixel when the picture fits the window exactly; smoothed when it is scaled.
+void match_scale_mode(WindowObject* window)
+{
+    int output_width = 0;
+    int output_height = 0;
+    SDL_GetRendererOutputSize(window->renderer, &output_width, &output_height);
+    const bool exact = output_width == static_cast<int>(window->texture_width) &&
+                       output_height == static_cast<int>(window->texture_height);
+    SDL_SetTextureScaleMode(window->texture, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+}
+
+}  // namespace
+
+bool create_presenter(WindowObject* window)
+{
+    window->renderer = SDL_CreateRenderer(window->sdl_window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (window->renderer == nullptr) return false;
+    window->vsync = true;
+    return true;
+}
+
+void destroy_presenter(WindowObject* window)
+{
+    if (window->texture != nullptr) SDL_DestroyTexture(window->texture);
+    if (window->renderer != nullptr) SDL_DestroyRenderer(window->renderer);
+    window->texture = nullptr;
+    window->renderer = nullptr;
+}
+
+void paint_background(WindowObject* window)
+{
+    if (window->renderer == nullptr) return;
+    SDL_SetRenderDrawColor(window->renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
+    SDL_RenderClear(window->renderer);
+    SDL_RenderPresent(window->renderer);
+    window->painted = true;
+}
+
+void present_to_window(const SoftFrame& frame, void*)
+{
+    WindowObject* window = presenting_window(frame.window);
+    if (window == nullptr || frame.pixels == nullptr) return;
+    match_window_mode(window, !frame.windowed);
+    match_vsync(window, frame.presentation_interval == PRESENT_INTERVAL_ONE);
+    if (!match_texture(window, frame.width, frame.height)) return;
+    match_scale_mode(window);
+    SDL_UpdateTexture(window->texture, nullptr, frame.pixels, frame.pitch);
+    SDL_SetRenderDrawColor(window->renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
+    SDL_RenderClear(window->renderer);
+    SDL_RenderCopy(window->renderer, window->texture, nullptr, nullptr);
+    SDL_RenderPresent(window->renderer);
+    window->painted = true;
+}
