@@ -3,13 +3,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "replay/effects.h"
+
 namespace {
 
 constexpr double VIBRATO_SINE_STEP = 0.049087375;           // a little below pi / 64
 constexpr double AUTO_VIBRATO_SINE_STEP = double(float(std::numbers::pi / 128));
 constexpr double ONE_TWELFTH = double(1.0f / 12.0f);
 constexpr double AMIGA_PERIOD_SCALE = 13.375;
-constexpr int32_t TRACK_VOLUME_MAX = 64;
 constexpr int32_t ENVELOPE_ONE = 65536;                     // 1.0 in 16.16
 
 enum AutoVibratoType { AUTO_VIBRATO_SINE, AUTO_VIBRATO_SQUARE, AUTO_VIBRATO_FALLING,

@@ -1,14 +1,12 @@
 #include "replay/row_effects.h"
 
 #include "replay/cell_lookup.h"
-#include "replay/effect_numbers.h"
+#include "replay/effects.h"
 #include "replay/modulators.h"
 #include "replay/tempo.h"
 
 namespace {
 
-constexpr int32_t TRACK_VOLUME_MAX = 64;
-constexpr int32_t GLOBAL_VOLUME_MAX = 64;
 constexpr int32_t LAST_BREAK_ROW = 63;
 constexpr int32_t FIRST_TEMPO = 32;          // Fxx below this sets the speed
 constexpr int32_t SAMPLE_OFFSET_UNIT = 256;  // frames per 9xx step
@@ -30,12 +28,6 @@ struct RowCell {
 
 using RowHandler = void (*)(RowCell* row);
 using VolumeColumnHandler = void (*)(TrackChannel* channel, uint8_t volume_byte);
-
-uint8_t high_nibble(uint8_t value) { return value >> 4; }
-uint8_t low_nibble(uint8_t value) { return value & 0x0F; }
-
-int32_t at_most(int32_t value, int32_t limit) { return value > limit ? limit : value; }
-int32_t at_least(int32_t value, int32_t limit) { return value < limit ? limit : value; }
 
 // --- effects -----------------------------------------------------------------------------
 
@@ -155,6 +147,7 @@ void row_envelope_position(RowCell* row) {
     TrackChannel* channel = row->channel;
     const EnvelopePoint* points = instrument->volume_envelope;
     int32_t count = usable_envelope_points(instrument->volume_point_count);
+    if (count == 0) return;  // the loader switches such envelopes off; a hand-made Song may not
     int32_t position = row->cell->param;
     int32_t j = 0;
     while (j < count && j + 1 < ENVELOPE_POINTS && points[j + 1].x < position) j++;

@@ -1,15 +1,12 @@
 #include "replay/tick_effects.h"
 
 #include "replay/cell_lookup.h"
-#include "replay/effect_numbers.h"
+#include "replay/effects.h"
 #include "replay/modulators.h"
 #include "replay/row_effects.h"
 
 namespace {
 
-constexpr int32_t TRACK_VOLUME_MAX = 64;
-constexpr int32_t GLOBAL_VOLUME_MAX = 64;
-constexpr int32_t PAN_MAX = 255;
 constexpr int32_t PORTA_UP_LIMIT = 56;  // the smallest period portamento up reaches
 constexpr int32_t LINEAR_SEMITONE = 64;
 
@@ -24,12 +21,6 @@ struct TickCell {
 
 using TickHandler = void (*)(TickCell* tick);
 using VolumeColumnHandler = void (*)(TrackChannel* channel, uint8_t volume_byte);
-
-uint8_t high_nibble(uint8_t value) { return value >> 4; }
-uint8_t low_nibble(uint8_t value) { return value & 0x0F; }
-
-int32_t at_most(int32_t value, int32_t limit) { return value > limit ? limit : value; }
-int32_t at_least(int32_t value, int32_t limit) { return value < limit ? limit : value; }
 
 // Effects 5, 6 and A: up by x, or else down by y.
 void volume_slide(TrackChannel* channel) {

@@ -1,13 +1,13 @@
 #include <cmath>
 
 #include "mixer/output_stream.h"
+#include "replay/effects.h"
 #include "replay/track_channel.h"
 
 namespace {
 
 constexpr int32_t FADEOUT_FULL = 65536;
 constexpr int32_t PAN_CENTRE = 128;
-constexpr int32_t PAN_MAX = 255;
 constexpr int32_t MINIMUM_FREQUENCY = 100;
 constexpr int32_t LINEAR_BASE_PERIOD = 4608;     // the period that plays at 8363 Hz
 constexpr double LINEAR_BASE_FREQUENCY = 8363;
