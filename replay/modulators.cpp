@@ -17,22 +17,26 @@ enum AutoVibratoType { AUTO_VIBRATO_SINE, AUTO_VIBRATO_SQUARE, AUTO_VIBRATO_FALL
                        AUTO_VIBRATO_RISING };
 
 // |sin| over one half wave of 32 positions, scaled so that the peak is 255.
-int32_t vibrato_sine(int32_t position) {
+int32_t vibrato_sine(int32_t position)
+{
     return int32_t(std::fabs(std::sin(2 * position * VIBRATO_SINE_STEP)) * 256);
 }
 
-int32_t vibrato_ramp(int32_t position) {
+int32_t vibrato_ramp(int32_t position)
+{
     int32_t ramp = (position * 8) & 0xFF;
     return position < 0 ? 255 - ramp : ramp;
 }
 
 // Positions run from -32 to 31 and wrap by 64.
-int8_t step_position(int8_t position, uint8_t speed) {
+int8_t step_position(int8_t position, uint8_t speed)
+{
     int8_t next = int8_t(uint8_t(position + speed));
     return next > 31 ? int8_t(next - 64) : next;
 }
 
-int32_t auto_vibrato_value(uint8_t type, int32_t position) {
+int32_t auto_vibrato_value(uint8_t type, int32_t position)
+{
     switch (type) {
     case AUTO_VIBRATO_SINE: return int32_t(std::sin(position * AUTO_VIBRATO_SINE_STEP) * 64);
     case AUTO_VIBRATO_SQUARE: return position < 128 ? 64 : -64;
@@ -44,11 +48,13 @@ int32_t auto_vibrato_value(uint8_t type, int32_t position) {
 
 // Envelope arithmetic stays in 32 bits the way the fields hold it; a broken envelope whose
 // values do not fit wraps around instead of overflowing.
-int32_t keep_32_bits(int64_t value) {
+int32_t keep_32_bits(int64_t value)
+{
     return int32_t(uint32_t(uint64_t(value)));
 }
 
-int32_t amiga_note_period(int32_t note) {
+int32_t amiga_note_period(int32_t note)
+{
     return int32_t(std::pow(2.0, (132 - note) * ONE_TWELFTH) * AMIGA_PERIOD_SCALE);
 }
 

@@ -33,23 +33,27 @@ using VolumeColumnHandler = void (*)(TrackChannel* channel, uint8_t volume_byte)
 
 void row_nothing(RowCell*) {}
 
-void row_porta_up(RowCell* row) {
+void row_porta_up(RowCell* row)
+{
     if (row->cell->param != 0) row->channel->porta_up_speed = row->cell->param;
 }
 
-void row_porta_down(RowCell* row) {
+void row_porta_down(RowCell* row)
+{
     if (row->cell->param != 0) row->channel->porta_down_speed = row->cell->param;
 }
 
 // The note of the cell only becomes the target: nothing restarts and the pitch slides there.
-void row_tone_porta(RowCell* row) {
+void row_tone_porta(RowCell* row)
+{
     TrackChannel* channel = row->channel;
     if (row->cell->param != 0) channel->porta_speed = row->cell->param;
     channel->porta_target = channel->note_period;
     channel->pending &= ~(PENDING_TRIGGER | PENDING_FREQUENCY);
 }
 
-void row_vibrato(RowCell* row) {
+void row_vibrato(RowCell* row)
+{
     TrackChannel* channel = row->channel;
     uint8_t param = row->cell->param;
     if (high_nibble(param) != 0) channel->vibrato_speed = high_nibble(param);
@@ -57,33 +61,38 @@ void row_vibrato(RowCell* row) {
     apply_vibrato(channel);
 }
 
-void row_tone_porta_volume_slide(RowCell* row) {
+void row_tone_porta_volume_slide(RowCell* row)
+{
     TrackChannel* channel = row->channel;
     channel->porta_target = channel->note_period;
     if (row->cell->param != 0) channel->volume_slide = row->cell->param;
     channel->pending &= ~(PENDING_TRIGGER | PENDING_FREQUENCY);
 }
 
-void row_vibrato_volume_slide(RowCell* row) {
+void row_vibrato_volume_slide(RowCell* row)
+{
     if (row->cell->param != 0) row->channel->volume_slide = row->cell->param;
     apply_vibrato(row->channel);
 }
 
-void row_tremolo(RowCell* row) {
+void row_tremolo(RowCell* row)
+{
     TrackChannel* channel = row->channel;
     uint8_t param = row->cell->param;
     if (high_nibble(param) != 0) channel->tremolo_speed = high_nibble(param);
     if (low_nibble(param) != 0) channel->tremolo_amount = low_nibble(param);
 }
 
-void row_set_panning(RowCell* row) {
+void row_set_panning(RowCell* row)
+{
     row->channel->pan = row->cell->param;
     row->channel->pending |= PENDING_PAN;
 }
 
 // An offset inside the sample waits in the voice for the trigger; one past the loop end
 // starts nothing and sends the sounding voice back to frame 0.
-void row_sample_offset(RowCell* row) {
+void row_sample_offset(RowCell* row)
+{
     TrackChannel* channel = row->channel;
     if (row->cell->param != 0) channel->sample_offset = row->cell->param;
     uint32_t offset = uint32_t(channel->sample_offset) * SAMPLE_OFFSET_UNIT;
@@ -95,24 +104,28 @@ void row_sample_offset(RowCell* row) {
     }
 }
 
-void row_volume_slide(RowCell* row) {
+void row_volume_slide(RowCell* row)
+{
     if (row->cell->param != 0) row->channel->volume_slide = row->cell->param;
 }
 
-void row_position_jump(RowCell* row) {
+void row_position_jump(RowCell* row)
+{
     Song* song = row->song;
     song->next_row = 0;
     song->next_order = row->cell->param >= song->song_length ? 0 : row->cell->param;
     *row->jump_seen = true;
 }
 
-void row_set_volume(RowCell* row) {
+void row_set_volume(RowCell* row)
+{
     row->channel->volume = row->cell->param;  // no clamp: up to 255
     row->channel->pending |= PENDING_VOLUME;
 }
 
 // The parameter is decimal: D32 breaks to row 32.
-void row_pattern_break(RowCell* row) {
+void row_pattern_break(RowCell* row)
+{
     Song* song = row->song;
     uint8_t param = row->cell->param;
     int32_t break_row = 10 * high_nibble(param) + low_nibble(param);
@@ -123,7 +136,8 @@ void row_pattern_break(RowCell* row) {
 
 void row_extended(RowCell* row);
 
-void row_speed_or_tempo(RowCell* row) {
+void row_speed_or_tempo(RowCell* row)
+{
     uint8_t param = row->cell->param;
     if (param < FIRST_TEMPO)
         row->song->speed = param;
@@ -131,17 +145,20 @@ void row_speed_or_tempo(RowCell* row) {
         set_bpm(row->song, param);
 }
 
-void row_global_volume(RowCell* row) {
+void row_global_volume(RowCell* row)
+{
     row->song->global_volume = at_most(row->cell->param, GLOBAL_VOLUME_MAX);
     row->channel->pending |= PENDING_VOLUME;
 }
 
-void row_global_volume_slide(RowCell* row) {
+void row_global_volume_slide(RowCell* row)
+{
     if (row->cell->param != 0) row->song->global_volume_slide = row->cell->param;
 }
 
 // Lxx moves the volume envelope to tick xx, between the points around it.
-void row_envelope_position(RowCell* row) {
+void row_envelope_position(RowCell* row)
+{
     const Instrument* instrument = row->instrument;
     if (!(instrument->volume_envelope_flags & ENVELOPE_ON)) return;
     TrackChannel* channel = row->channel;
@@ -170,20 +187,23 @@ void row_envelope_position(RowCell* row) {
     channel->volume_envelope_value = channel->volume_envelope_fixed >> 16;
 }
 
-void row_panning_slide(RowCell* row) {
+void row_panning_slide(RowCell* row)
+{
     if (row->cell->param == 0) return;
     row->channel->panning_slide = row->cell->param;
     row->channel->pending |= PENDING_PAN;
 }
 
-void row_multi_retrigger(RowCell* row) {
+void row_multi_retrigger(RowCell* row)
+{
     uint8_t param = row->cell->param;
     if (param == 0) return;
     row->channel->retrig_volume = high_nibble(param);
     row->channel->retrig_interval = low_nibble(param);
 }
 
-void row_tremor(RowCell* row) {
+void row_tremor(RowCell* row)
+{
     TrackChannel* channel = row->channel;
     uint8_t param = row->cell->param;
     if (param != 0) {
@@ -194,7 +214,8 @@ void row_tremor(RowCell* row) {
 }
 
 // X1y and X2y: a quarter of the fine portamento's step, once on the row.
-void row_extra_fine_porta(RowCell* row) {
+void row_extra_fine_porta(RowCell* row)
+{
     TrackChannel* channel = row->channel;
     uint8_t speed = low_nibble(row->cell->param);
     switch (high_nibble(row->cell->param)) {
@@ -251,32 +272,37 @@ constexpr RowHandler ROW_EFFECTS[EFFECT_COUNT] = {
 
 // --- extended effects, Exy ---------------------------------------------------------------
 
-void row_fine_porta_up(RowCell* row) {
+void row_fine_porta_up(RowCell* row)
+{
     TrackChannel* channel = row->channel;
     uint8_t speed = low_nibble(row->cell->param);
     if (speed != 0) channel->fine_porta_up_speed = speed;
     channel->period -= 4 * channel->fine_porta_up_speed;  // no lower limit
 }
 
-void row_fine_porta_down(RowCell* row) {
+void row_fine_porta_down(RowCell* row)
+{
     TrackChannel* channel = row->channel;
     uint8_t speed = low_nibble(row->cell->param);
     if (speed != 0) channel->fine_porta_down_speed = speed;
     channel->period += 4 * channel->fine_porta_down_speed;
 }
 
-void row_vibrato_control(RowCell* row) {
+void row_vibrato_control(RowCell* row)
+{
     TrackChannel* channel = row->channel;
     channel->waveforms = uint8_t((channel->waveforms & 0xF0) | low_nibble(row->cell->param));
 }
 
 // Stays in the shared sample for the rest of playback and moves the periods of later notes.
-void row_set_finetune(RowCell* row) {
+void row_set_finetune(RowCell* row)
+{
     row->sample->finetune = int8_t(low_nibble(row->cell->param));
 }
 
 // E60 marks the loop start; E6y with y > 0 plays back to it y more times.
-void row_pattern_loop(RowCell* row) {
+void row_pattern_loop(RowCell* row)
+{
     TrackChannel* channel = row->channel;
     uint8_t count = low_nibble(row->cell->param);
     if (count == 0) {
@@ -287,17 +313,20 @@ void row_pattern_loop(RowCell* row) {
     if (channel->loop_count != 0) row->song->next_row = channel->loop_row;
 }
 
-void row_tremolo_control(RowCell* row) {
+void row_tremolo_control(RowCell* row)
+{
     TrackChannel* channel = row->channel;
     channel->waveforms = uint8_t((channel->waveforms & 0x0F) | (low_nibble(row->cell->param) << 4));
 }
 
-void row_set_coarse_panning(RowCell* row) {
+void row_set_coarse_panning(RowCell* row)
+{
     row->channel->pan = 16 * low_nibble(row->cell->param);
     row->channel->pending |= PENDING_PAN;
 }
 
-void row_fine_volume_up(RowCell* row) {
+void row_fine_volume_up(RowCell* row)
+{
     TrackChannel* channel = row->channel;
     uint8_t amount = low_nibble(row->cell->param);
     if (amount != 0) channel->fine_volume_slide = amount;
@@ -305,7 +334,8 @@ void row_fine_volume_up(RowCell* row) {
     channel->pending |= PENDING_VOLUME;
 }
 
-void row_fine_volume_down(RowCell* row) {
+void row_fine_volume_down(RowCell* row)
+{
     TrackChannel* channel = row->channel;
     uint8_t amount = low_nibble(row->cell->param);
     if (amount != 0) channel->fine_volume_slide = amount;  // shared with EAy
@@ -315,7 +345,8 @@ void row_fine_volume_down(RowCell* row) {
 
 // The previous note plays on untouched until tick y starts the new one; what the cell's note
 // and instrument looked up stays for then.
-void row_note_delay(RowCell* row) {
+void row_note_delay(RowCell* row)
+{
     TrackChannel* channel = row->channel;
     channel->pending &= 0xF0;
     channel->volume = row->saved_volume;
@@ -323,7 +354,8 @@ void row_note_delay(RowCell* row) {
     channel->pan = row->saved_pan;
 }
 
-void row_pattern_delay(RowCell* row) {
+void row_pattern_delay(RowCell* row)
+{
     row->song->pattern_delay_ticks = low_nibble(row->cell->param) * row->song->speed;
 }
 
@@ -346,7 +378,8 @@ constexpr RowHandler ROW_EXTENDED_EFFECTS[EXTENDED_EFFECT_COUNT] = {
     row_nothing,             // EF
 };
 
-void row_extended(RowCell* row) {
+void row_extended(RowCell* row)
+{
     ROW_EXTENDED_EFFECTS[high_nibble(row->cell->param)](row);
 }
 
@@ -354,47 +387,56 @@ void row_extended(RowCell* row) {
 
 void volume_nothing(TrackChannel*, uint8_t) {}
 
-void volume_set(TrackChannel* channel, uint8_t volume_byte) {
+void volume_set(TrackChannel* channel, uint8_t volume_byte)
+{
     if (volume_byte > 0x50) return;  // 0x51..0x5F do nothing
     channel->volume = volume_byte - 0x10;
     channel->pending |= PENDING_VOLUME;
 }
 
-void volume_down(TrackChannel* channel, uint8_t volume_byte) {
+void volume_down(TrackChannel* channel, uint8_t volume_byte)
+{
     channel->volume = at_least(channel->volume - low_nibble(volume_byte), 0);
     channel->pending |= PENDING_VOLUME;
 }
 
-void volume_up(TrackChannel* channel, uint8_t volume_byte) {
+void volume_up(TrackChannel* channel, uint8_t volume_byte)
+{
     channel->volume = at_most(channel->volume + low_nibble(volume_byte), TRACK_VOLUME_MAX);
     channel->pending |= PENDING_VOLUME;
 }
 
-void volume_vibrato_speed(TrackChannel* channel, uint8_t volume_byte) {
+void volume_vibrato_speed(TrackChannel* channel, uint8_t volume_byte)
+{
     channel->vibrato_speed = low_nibble(volume_byte);
 }
 
-void volume_vibrato_depth(TrackChannel* channel, uint8_t volume_byte) {
+void volume_vibrato_depth(TrackChannel* channel, uint8_t volume_byte)
+{
     channel->vibrato_amount = low_nibble(volume_byte);
 }
 
-void volume_set_panning(TrackChannel* channel, uint8_t volume_byte) {
+void volume_set_panning(TrackChannel* channel, uint8_t volume_byte)
+{
     channel->pan = 16 * low_nibble(volume_byte);
     channel->pending |= PENDING_PAN;
 }
 
-void volume_pan_left(TrackChannel* channel, uint8_t volume_byte) {
+void volume_pan_left(TrackChannel* channel, uint8_t volume_byte)
+{
     channel->pan -= low_nibble(volume_byte);  // not clamped
     channel->pending |= PENDING_PAN;
 }
 
-void volume_pan_right(TrackChannel* channel, uint8_t volume_byte) {
+void volume_pan_right(TrackChannel* channel, uint8_t volume_byte)
+{
     channel->pan += low_nibble(volume_byte);  // not clamped
     channel->pending |= PENDING_PAN;
 }
 
 // Unlike effect 3 this keeps the pitch that a note in the same cell has set.
-void volume_tone_porta(TrackChannel* channel, uint8_t volume_byte) {
+void volume_tone_porta(TrackChannel* channel, uint8_t volume_byte)
+{
     uint8_t speed = low_nibble(volume_byte);
     if (speed != 0) channel->porta_speed = uint8_t(16 * speed);
     channel->pending &= ~PENDING_TRIGGER;
@@ -422,7 +464,8 @@ constexpr VolumeColumnHandler ROW_VOLUME_COLUMN[VOLUME_COLUMN_RANGES] = {
 
 // --- one track ---------------------------------------------------------------------------
 
-void process_track(Song* song, TrackChannel* channel, const NoteCell* cell, bool* jump_seen) {
+void process_track(Song* song, TrackChannel* channel, const NoteCell* cell, bool* jump_seen)
+{
     bool tone_porta = cell->effect == EFFECT_TONE_PORTA ||
                       cell->effect == EFFECT_TONE_PORTA_VOLUME_SLIDE;
     bool note = is_playable_note(cell->note);

@@ -2,7 +2,8 @@
 
 #include "mixer/output_stream.h"
 
-void set_bpm(Song* song, int32_t bpm) {
+void set_bpm(Song* song, int32_t bpm)
+{
     if (bpm <= 0) bpm = FALLBACK_BPM;  // only a broken header gets here
     song->bpm = bpm;
     // 1000 / (bpm * 0.4) * rate * 0.001 with the single-precision 0.4 and 0.001 truncates to

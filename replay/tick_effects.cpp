@@ -23,7 +23,8 @@ using TickHandler = void (*)(TickCell* tick);
 using VolumeColumnHandler = void (*)(TrackChannel* channel, uint8_t volume_byte);
 
 // Effects 5, 6 and A: up by x, or else down by y.
-void volume_slide(TrackChannel* channel) {
+void volume_slide(TrackChannel* channel)
+{
     uint8_t up = high_nibble(channel->volume_slide);
     uint8_t down = low_nibble(channel->volume_slide);
     if (up != 0)
@@ -34,7 +35,8 @@ void volume_slide(TrackChannel* channel) {
 }
 
 // New volume of a multi retrigger with volume change x; divisions truncate toward zero.
-int32_t retrigger_volume(uint8_t change, int32_t volume) {
+int32_t retrigger_volume(uint8_t change, int32_t volume)
+{
     switch (change) {
     case 1: return volume - 1;
     case 2: return volume - 2;
@@ -59,7 +61,8 @@ int32_t retrigger_volume(uint8_t change, int32_t volume) {
 void tick_nothing(TickCell*) {}
 
 // Cycles base note, +x, +y semitones over the ticks 0, 1, 2 of every three.
-void tick_arpeggio(TickCell* tick) {
+void tick_arpeggio(TickCell* tick)
+{
     uint8_t param = tick->cell->param;
     if (param == 0) return;
     TrackChannel* channel = tick->channel;
@@ -77,47 +80,55 @@ void tick_arpeggio(TickCell* tick) {
     channel->pending |= PENDING_FREQUENCY;
 }
 
-void tick_porta_up(TickCell* tick) {
+void tick_porta_up(TickCell* tick)
+{
     TrackChannel* channel = tick->channel;
     channel->period = at_least(channel->period - 4 * channel->porta_up_speed, PORTA_UP_LIMIT);
     channel->period_delta = 0;
     channel->pending |= PENDING_FREQUENCY;
 }
 
-void tick_porta_down(TickCell* tick) {
+void tick_porta_down(TickCell* tick)
+{
     TrackChannel* channel = tick->channel;
     channel->period += 4 * channel->porta_down_speed;  // no upper limit
     channel->period_delta = 0;
     channel->pending |= PENDING_FREQUENCY;
 }
 
-void tick_tone_porta(TickCell* tick) {
+void tick_tone_porta(TickCell* tick)
+{
     tick->channel->period_delta = 0;
     tone_porta_step(tick->channel);
 }
 
-void tick_vibrato(TickCell* tick) {
+void tick_vibrato(TickCell* tick)
+{
     apply_vibrato(tick->channel);
     step_vibrato_position(tick->channel);
 }
 
-void tick_tone_porta_volume_slide(TickCell* tick) {
+void tick_tone_porta_volume_slide(TickCell* tick)
+{
     tick->channel->period_delta = 0;
     tone_porta_step(tick->channel);
     volume_slide(tick->channel);
 }
 
-void tick_vibrato_volume_slide(TickCell* tick) {
+void tick_vibrato_volume_slide(TickCell* tick)
+{
     apply_vibrato(tick->channel);
     step_vibrato_position(tick->channel);
     volume_slide(tick->channel);
 }
 
-void tick_tremolo(TickCell* tick) {
+void tick_tremolo(TickCell* tick)
+{
     apply_tremolo(tick->channel);
 }
 
-void tick_volume_slide(TickCell* tick) {
+void tick_volume_slide(TickCell* tick)
+{
     volume_slide(tick->channel);
 }
 
@@ -125,7 +136,8 @@ void tick_extended(TickCell* tick);
 
 // Moves the Song's global volume without marking any track: the tracks pick it up at their
 // next volume update.
-void tick_global_volume_slide(TickCell* tick) {
+void tick_global_volume_slide(TickCell* tick)
+{
     Song* song = tick->song;
     uint8_t up = high_nibble(song->global_volume_slide);
     uint8_t down = low_nibble(song->global_volume_slide);
@@ -135,7 +147,8 @@ void tick_global_volume_slide(TickCell* tick) {
         song->global_volume = at_least(song->global_volume - down, 0);
 }
 
-void tick_panning_slide(TickCell* tick) {
+void tick_panning_slide(TickCell* tick)
+{
     TrackChannel* channel = tick->channel;
     uint8_t right = high_nibble(channel->panning_slide);
     uint8_t left = low_nibble(channel->panning_slide);
@@ -146,7 +159,8 @@ void tick_panning_slide(TickCell* tick) {
     channel->pending |= PENDING_PAN;
 }
 
-void tick_multi_retrigger(TickCell* tick) {
+void tick_multi_retrigger(TickCell* tick)
+{
     TrackChannel* channel = tick->channel;
     if (channel->retrig_interval == 0 || tick->song->tick % channel->retrig_interval != 0) return;
     if (channel->retrig_volume == 0) {
@@ -158,7 +172,8 @@ void tick_multi_retrigger(TickCell* tick) {
     channel->pending |= PENDING_VOLUME | PENDING_TRIGGER;
 }
 
-void tick_tremor(TickCell* tick) {
+void tick_tremor(TickCell* tick)
+{
     apply_tremor(tick->channel);
 }
 
@@ -203,13 +218,15 @@ constexpr TickHandler TICK_EFFECTS[EFFECT_COUNT] = {
 
 // --- extended effects, Exy ---------------------------------------------------------------
 
-void tick_retrigger(TickCell* tick) {
+void tick_retrigger(TickCell* tick)
+{
     uint8_t interval = low_nibble(tick->cell->param);
     if (interval != 0 && tick->song->tick % interval == 0)
         tick->channel->pending |= PENDING_TRIGGER | PENDING_VOLUME | PENDING_FREQUENCY;
 }
 
-void tick_note_cut(TickCell* tick) {
+void tick_note_cut(TickCell* tick)
+{
     if (tick->song->tick != low_nibble(tick->cell->param)) return;
     tick->channel->volume = 0;
     tick->channel->pending |= PENDING_VOLUME;
@@ -217,7 +234,8 @@ void tick_note_cut(TickCell* tick) {
 
 // Starts the note that the row held back; until then, and after, the voice is left alone
 // apart from the frequency that the auto-vibrato marks.
-void tick_note_delay(TickCell* tick) {
+void tick_note_delay(TickCell* tick)
+{
     TrackChannel* channel = tick->channel;
     if (tick->song->tick != low_nibble(tick->cell->param)) {
         channel->pending &= 0xF0;
@@ -249,7 +267,8 @@ constexpr TickHandler TICK_EXTENDED_EFFECTS[EXTENDED_EFFECT_COUNT] = {
     tick_nothing,     // EF
 };
 
-void tick_extended(TickCell* tick) {
+void tick_extended(TickCell* tick)
+{
     TICK_EXTENDED_EFFECTS[high_nibble(tick->cell->param)](tick);
 }
 
@@ -257,33 +276,39 @@ void tick_extended(TickCell* tick) {
 
 void volume_nothing(TrackChannel*, uint8_t) {}
 
-void volume_down(TrackChannel* channel, uint8_t volume_byte) {
+void volume_down(TrackChannel* channel, uint8_t volume_byte)
+{
     channel->volume = at_least(channel->volume - low_nibble(volume_byte), 0);
     channel->pending |= PENDING_VOLUME;
 }
 
-void volume_up(TrackChannel* channel, uint8_t volume_byte) {
+void volume_up(TrackChannel* channel, uint8_t volume_byte)
+{
     channel->volume = at_most(channel->volume + low_nibble(volume_byte), TRACK_VOLUME_MAX);
     channel->pending |= PENDING_VOLUME;
 }
 
-void volume_vibrato(TrackChannel* channel, uint8_t volume_byte) {
+void volume_vibrato(TrackChannel* channel, uint8_t volume_byte)
+{
     channel->vibrato_amount = low_nibble(volume_byte);
     apply_vibrato(channel);
     step_vibrato_position(channel);
 }
 
-void volume_pan_left(TrackChannel* channel, uint8_t volume_byte) {
+void volume_pan_left(TrackChannel* channel, uint8_t volume_byte)
+{
     channel->pan -= low_nibble(volume_byte);  // not clamped
     channel->pending |= PENDING_PAN;
 }
 
-void volume_pan_right(TrackChannel* channel, uint8_t volume_byte) {
+void volume_pan_right(TrackChannel* channel, uint8_t volume_byte)
+{
     channel->pan += low_nibble(volume_byte);  // not clamped
     channel->pending |= PENDING_PAN;
 }
 
-void volume_tone_porta(TrackChannel* channel, uint8_t) {
+void volume_tone_porta(TrackChannel* channel, uint8_t)
+{
     tone_porta_step(channel);
 }
 
@@ -308,7 +333,8 @@ constexpr VolumeColumnHandler TICK_VOLUME_COLUMN[VOLUME_COLUMN_RANGES] = {
 
 // --- one track ---------------------------------------------------------------------------
 
-void process_track(Song* song, TrackChannel* channel, const NoteCell* cell) {
+void process_track(Song* song, TrackChannel* channel, const NoteCell* cell)
+{
     ChannelInstrument found = look_up_instrument(song, channel);
     channel->volume_delta = 0;
     channel->period_delta = 0;

@@ -16,13 +16,15 @@ constexpr int32_t AMIGA_CLOCK = 14317056;
 // 64 x 64 x 65536 x 64 (the factors at their normal maximum) times this gives 127.
 constexpr double VOLUME_SCALE = double(255.0f / 34359738368.0f);
 
-int32_t partner_voice(int32_t index) {
+int32_t partner_voice(int32_t index)
+{
     return index < TRACK_CHANNELS ? index + TRACK_CHANNELS : index - TRACK_CHANNELS;
 }
 
 // The voice still sounds: it goes on in the partner record with zero gains, so the mixer fades
 // it out, while the track takes the partner's place for the new sound.
-void move_to_partner(TrackChannel* channel) {
+void move_to_partner(TrackChannel* channel)
+{
     MixerVoice* old_voice = channel->voice;
     int32_t partner = partner_voice(old_voice->index);
     MixerVoice* new_voice = &voice_pool[partner];
@@ -34,7 +36,8 @@ void move_to_partner(TrackChannel* channel) {
     channel->voice = new_voice;
 }
 
-void trigger_voice(TrackChannel* channel, const Sample* sample) {
+void trigger_voice(TrackChannel* channel, const Sample* sample)
+{
     if (channel->voice->sample != nullptr) move_to_partner(channel);
     MixerVoice* voice = channel->voice;
     voice->sample = sample;
@@ -48,7 +51,8 @@ void trigger_voice(TrackChannel* channel, const Sample* sample) {
     voice->ramp_remaining = 0;
 }
 
-void update_volume(const TrackChannel* channel, const Song* song) {
+void update_volume(const TrackChannel* channel, const Song* song)
+{
     double product = double(channel->volume + channel->volume_delta) *
                      channel->volume_envelope_value * channel->fadeout_volume * song->global_volume;
     int32_t volume = int32_t(product * VOLUME_SCALE);
@@ -58,7 +62,8 @@ void update_volume(const TrackChannel* channel, const Song* song) {
     voice->right_gain = (PAN_MAX - voice->pan) * volume / PAN_MAX;
 }
 
-void update_pan(const TrackChannel* channel) {
+void update_pan(const TrackChannel* channel)
+{
     // The envelope swings the pan less the closer it lies to either side.
     int32_t swing = (PAN_CENTRE - std::abs(channel->pan - PAN_CENTRE)) / 32;
     int32_t pan = swing * (channel->panning_envelope_value - 32) + channel->pan;
@@ -70,7 +75,8 @@ void update_pan(const TrackChannel* channel) {
     voice->right_gain = (PAN_MAX - pan) * voice->volume / PAN_MAX;
 }
 
-int32_t channel_frequency(const TrackChannel* channel, const Song* song) {
+int32_t channel_frequency(const TrackChannel* channel, const Song* song)
+{
     if (song->flags & LINEAR_FREQUENCY_TABLE) {
         // A larger period lowers the pitch; period_delta raises it.
         double octaves = (LINEAR_BASE_PERIOD - channel->period + channel->period_delta) * ONE_768TH;
@@ -80,7 +86,8 @@ int32_t channel_frequency(const TrackChannel* channel, const Song* song) {
     return AMIGA_CLOCK / (channel->period + channel->period_delta);
 }
 
-void update_frequency(const TrackChannel* channel, const Song* song) {
+void update_frequency(const TrackChannel* channel, const Song* song)
+{
     int32_t frequency = channel_frequency(channel, song);
     if (frequency < MINIMUM_FREQUENCY) frequency = MINIMUM_FREQUENCY;
     uint32_t rate = OUTPUT_RATE;
@@ -92,7 +99,8 @@ void update_frequency(const TrackChannel* channel, const Song* song) {
     voice->step_fraction = uint32_t(((uint64_t{remainder} << 32) + step) / rate);
 }
 
-void rewind_voice(MixerVoice* voice) {
+void rewind_voice(MixerVoice* voice)
+{
     voice->position_fraction = 0;
     voice->position = 0;
     voice->start_offset = 0;

@@ -7,7 +7,8 @@
 
 namespace {
 
-TEST(AmigaPeriod, MatchesTheReferenceValues) {
+TEST(AmigaPeriod, MatchesTheReferenceValues)
+{
     struct Case { int32_t note, finetune, period; };
     const Case cases[] = {
         {0, 0, 27392}, {12, 0, 13696}, {48, 0, 1712}, {49, 0, 1615}, {60, 0, 856},
@@ -19,7 +20,8 @@ TEST(AmigaPeriod, MatchesTheReferenceValues) {
         EXPECT_EQ(amiga_period(c.note, c.finetune), c.period) << c.note << " " << c.finetune;
 }
 
-TEST(ToneportaStep, SlidesByFourTimesTheSpeedAndStopsOnTheTarget) {
+TEST(ToneportaStep, SlidesByFourTimesTheSpeedAndStopsOnTheTarget)
+{
     TrackChannel channel{};
     channel.period = 100;
     channel.porta_target = 90;
@@ -38,7 +40,8 @@ TEST(ToneportaStep, SlidesByFourTimesTheSpeedAndStopsOnTheTarget) {
     EXPECT_EQ(channel.period, 101);
 }
 
-TEST(Vibrato, SineRampAndSquare) {
+TEST(Vibrato, SineRampAndSquare)
+{
     struct Case { uint8_t waveform; int8_t position; uint8_t amount; int32_t period_delta; };
     const Case cases[] = {
         {0, 16, 8, -60},   // (255 * 8) >> 5 = 63, low two bits cleared
@@ -62,7 +65,8 @@ TEST(Vibrato, SineRampAndSquare) {
 }
 
 // Depth 64 on a volume far from the limits passes the waveform's value through as the offset.
-int32_t tremolo_value(uint8_t waveform, int8_t position) {
+int32_t tremolo_value(uint8_t waveform, int8_t position)
+{
     TrackChannel channel{};
     channel.waveforms = uint8_t(waveform << 4);
     channel.tremolo_position = position;
@@ -72,7 +76,8 @@ int32_t tremolo_value(uint8_t waveform, int8_t position) {
     return position >= 0 ? channel.volume_delta : -channel.volume_delta;
 }
 
-TEST(Tremolo, WaveformValues) {
+TEST(Tremolo, WaveformValues)
+{
     const int32_t sine[] = {0, 25, 49, 74, 97, 120, 142, 162, 181, 197, 212, 225, 236, 244, 251,
                             254, 255};
     for (int8_t p = 0; p <= 16; p++) {
@@ -87,7 +92,8 @@ TEST(Tremolo, WaveformValues) {
     EXPECT_EQ(tremolo_value(2, -9), 255);
 }
 
-TEST(Tremolo, KeepsTheVolumeInsideZeroToSixtyFour) {
+TEST(Tremolo, KeepsTheVolumeInsideZeroToSixtyFour)
+{
     TrackChannel channel{};
     channel.tremolo_position = 8;
     channel.tremolo_amount = 15;
@@ -102,7 +108,8 @@ TEST(Tremolo, KeepsTheVolumeInsideZeroToSixtyFour) {
     EXPECT_EQ(channel.pending, PENDING_VOLUME);
 }
 
-TEST(Tremolo, StepsItsPositionAndWraps) {
+TEST(Tremolo, StepsItsPositionAndWraps)
+{
     TrackChannel channel{};
     channel.tremolo_position = 28;
     channel.tremolo_speed = 4;
@@ -112,7 +119,8 @@ TEST(Tremolo, StepsItsPositionAndWraps) {
     EXPECT_EQ(channel.tremolo_position, -28);
 }
 
-TEST(Tremor, RunsItsOnAndOffTicksAcrossCalls) {
+TEST(Tremor, RunsItsOnAndOffTicksAcrossCalls)
+{
     TrackChannel channel{};
     channel.volume = 40;
     channel.tremor_on = 2;  // T12
@@ -126,7 +134,8 @@ TEST(Tremor, RunsItsOnAndOffTicksAcrossCalls) {
     EXPECT_EQ(deltas, (std::vector<int32_t>{0, 0, -40, -40, -40, 0, 0, -40, -40, -40}));
 }
 
-int32_t auto_vibrato_offset(uint8_t type, int32_t position) {
+int32_t auto_vibrato_offset(uint8_t type, int32_t position)
+{
     Instrument instrument{};
     instrument.vibrato_type = type;
     instrument.vibrato_depth = 64;  // (64 * v) >> 6 = v
@@ -136,7 +145,8 @@ int32_t auto_vibrato_offset(uint8_t type, int32_t position) {
     return channel.period_delta;
 }
 
-TEST(AutoVibrato, WaveformValues) {
+TEST(AutoVibrato, WaveformValues)
+{
     struct Case { uint8_t type; int32_t position; int32_t value; };
     const Case cases[] = {
         {0, 0, 0},   {0, 32, 45},  {0, 64, 63},   {0, 128, 0},  {0, 192, -63}, {0, 255, -1},
@@ -151,7 +161,8 @@ TEST(AutoVibrato, WaveformValues) {
             << "type " << int(c.type) << " position " << c.position;
 }
 
-TEST(AutoVibrato, SweepFadesInAndPositionWraps) {
+TEST(AutoVibrato, SweepFadesInAndPositionWraps)
+{
     Instrument instrument{};
     instrument.vibrato_type = 1;  // square, 64 below position 128
     instrument.vibrato_sweep = 4;
@@ -175,7 +186,8 @@ TEST(AutoVibrato, SweepFadesInAndPositionWraps) {
 }
 
 Instrument envelope_instrument(std::vector<EnvelopePoint> points, uint8_t flags,
-                               uint8_t sustain = 0, uint8_t loop_start = 0, uint8_t loop_end = 0) {
+                               uint8_t sustain = 0, uint8_t loop_start = 0, uint8_t loop_end = 0)
+{
     Instrument instrument{};
     for (size_t i = 0; i < points.size(); i++) instrument.volume_envelope[i] = points[i];
     instrument.volume_point_count = uint8_t(points.size());
@@ -186,7 +198,8 @@ Instrument envelope_instrument(std::vector<EnvelopePoint> points, uint8_t flags,
     return instrument;
 }
 
-std::vector<int32_t> envelope_values(TrackChannel* channel, const Instrument& instrument, int calls) {
+std::vector<int32_t> envelope_values(TrackChannel* channel, const Instrument& instrument, int calls)
+{
     std::vector<int32_t> values;
     for (int i = 0; i < calls; i++) {
         step_volume_envelope(channel, &instrument);
@@ -195,7 +208,8 @@ std::vector<int32_t> envelope_values(TrackChannel* channel, const Instrument& in
     return values;
 }
 
-TEST(Envelope, FallingSegmentTruncatesAboveTheLineAndStopsAtTheLastPoint) {
+TEST(Envelope, FallingSegmentTruncatesAboveTheLineAndStopsAtTheLastPoint)
+{
     Instrument instrument = envelope_instrument({{0, 64}, {10, 0}}, ENVELOPE_ON);
     TrackChannel channel{};
     reset_channel(&channel, &empty_sample);
@@ -205,7 +219,8 @@ TEST(Envelope, FallingSegmentTruncatesAboveTheLineAndStopsAtTheLastPoint) {
     EXPECT_EQ(channel.pending & PENDING_VOLUME, PENDING_VOLUME);
 }
 
-TEST(Envelope, SustainHoldsUntilKeyOff) {
+TEST(Envelope, SustainHoldsUntilKeyOff)
+{
     Instrument instrument =
         envelope_instrument({{0, 0}, {2, 32}, {4, 64}}, ENVELOPE_ON | ENVELOPE_SUSTAIN, 1);
     TrackChannel channel{};
@@ -216,7 +231,8 @@ TEST(Envelope, SustainHoldsUntilKeyOff) {
     EXPECT_EQ(envelope_values(&channel, instrument, 3), (std::vector<int32_t>{32, 48, 64}));
 }
 
-TEST(Envelope, LoopJumpComesBeforeTheSustainHold) {
+TEST(Envelope, LoopJumpComesBeforeTheSustainHold)
+{
     // The loop end is the sustain point too: the envelope loops instead of holding.
     Instrument instrument = envelope_instrument({{0, 0}, {2, 32}, {4, 64}, {6, 0}},
                                                 ENVELOPE_ON | ENVELOPE_SUSTAIN | ENVELOPE_LOOP,
@@ -227,7 +243,8 @@ TEST(Envelope, LoopJumpComesBeforeTheSustainHold) {
               (std::vector<int32_t>{0, 16, 32, 48, 32, 48, 32, 48, 32}));
 }
 
-TEST(Envelope, BrokenPointDataStaysInsideTheRecord) {
+TEST(Envelope, BrokenPointDataStaysInsideTheRecord)
+{
     // A point count beyond the room and a loop start past the points, as a file may hold.
     Instrument instrument = envelope_instrument({{0, 64}, {3, 32}}, ENVELOPE_ON | ENVELOPE_LOOP, 0,
                                                 200, 1);

@@ -4,7 +4,8 @@
 #include "replay/sequencer.h"
 #include "replay/tempo.h"
 
-void start_playback(Song* song) {
+void start_playback(Song* song)
+{
     for (int32_t i = 0; i < VOICE_POOL_SIZE; i++) {
         voice_pool[i] = MixerVoice{};
         voice_pool[i].index = i;
@@ -22,15 +23,18 @@ void start_playback(Song* song) {
     song->next_row = song->next_order = -1;
 }
 
-PlayedSong::PlayedSong(const XmSong& xm) : song(load_song_from_bytes(build_xm(xm))) {
+PlayedSong::PlayedSong(const XmSong& xm) : song(load_song_from_bytes(build_xm(xm)))
+{
     if (song != nullptr) start_playback(song);
 }
 
-PlayedSong::~PlayedSong() {
+PlayedSong::~PlayedSong()
+{
     if (song != nullptr) free_song(song);
 }
 
-XmInstrument looped_instrument(uint32_t frames) {
+XmInstrument looped_instrument(uint32_t frames)
+{
     XmSample sample = sample_8bit(std::vector<int16_t>(frames, 40));
     sample.loop_type = 1;
     sample.loop_start = 0;
@@ -38,14 +42,16 @@ XmInstrument looped_instrument(uint32_t frames) {
     return instrument_with(sample);
 }
 
-XmSong one_track_song() {
+XmSong one_track_song()
+{
     XmSong xm;
     xm.channels = 1;
     xm.instruments.push_back(looped_instrument());
     return xm;
 }
 
-std::vector<int32_t> tick_values(Song* song, int count, const std::function<int32_t()>& read) {
+std::vector<int32_t> tick_values(Song* song, int count, const std::function<int32_t()>& read)
+{
     std::vector<int32_t> values;
     for (int i = 0; i < count; i++) {
         song_tick(song);

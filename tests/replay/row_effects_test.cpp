@@ -12,7 +12,8 @@ constexpr uint8_t C5 = 61;
 
 TrackChannel& track0() { return track_channels[0]; }
 
-TEST(VolumeColumnRow, EachRange) {
+TEST(VolumeColumnRow, EachRange)
+{
     struct Case {
         uint8_t byte;
         int32_t volume, pan;
@@ -58,7 +59,8 @@ TEST(VolumeColumnRow, EachRange) {
     EXPECT_EQ(channel.pan, -5);  // pan slides are not clamped
 }
 
-TEST(RowNote, StartsTheSampleAtTheNotePeriod) {
+TEST(RowNote, StartsTheSampleAtTheNotePeriod)
+{
     XmSong xm = one_track_song();
     put_cell(xm, 0, 0, 0, {C4, 1, 0, 0, 0});
     xm.instruments[0].samples[0].finetune = 16;
@@ -71,7 +73,8 @@ TEST(RowNote, StartsTheSampleAtTheNotePeriod) {
     EXPECT_EQ(track0().voice->volume, 127);
 }
 
-TEST(RowNote, LinearPeriodUsesRelativeNoteAndHalfTheFinetune) {
+TEST(RowNote, LinearPeriodUsesRelativeNoteAndHalfTheFinetune)
+{
     XmSong xm = one_track_song();
     xm.flags = LINEAR_FREQUENCY_TABLE;
     xm.instruments[0].samples[0].relative_note = -12;
@@ -83,7 +86,8 @@ TEST(RowNote, LinearPeriodUsesRelativeNoteAndHalfTheFinetune) {
     EXPECT_EQ(track0().note_period, 7680 - 64 * 48 + 3);  // -7 / 2 truncates to -3
 }
 
-TEST(RowNote, TonePortamentoOnlyMovesTheTarget) {
+TEST(RowNote, TonePortamentoOnlyMovesTheTarget)
+{
     XmSong xm = one_track_song();
     put_cell(xm, 0, 0, 0, {C4, 1, 0, 0x0C, 20});
     put_cell(xm, 0, 1, 0, {C5, 1, 0, 3, 8});
@@ -100,7 +104,8 @@ TEST(RowNote, TonePortamentoOnlyMovesTheTarget) {
     EXPECT_EQ(track0().volume, 64);    // but the instrument number reset the volume
 }
 
-TEST(RowNote, InstrumentWithoutNoteResetsWithoutRestarting) {
+TEST(RowNote, InstrumentWithoutNoteResetsWithoutRestarting)
+{
     XmSong xm = one_track_song();
     xm.speed = 1;
     put_cell(xm, 0, 0, 0, {C4, 1, 0x30, 0, 0});
@@ -122,7 +127,8 @@ TEST(RowNote, InstrumentWithoutNoteResetsWithoutRestarting) {
     EXPECT_EQ(voice->volume, 127);
 }
 
-TEST(RowNote, NoteAfterKeyOffStaysReleased) {
+TEST(RowNote, NoteAfterKeyOffStaysReleased)
+{
     XmSong xm = one_track_song();
     xm.speed = 1;
     put_cell(xm, 0, 0, 0, {C4, 1, 0, 0, 0});
@@ -136,7 +142,8 @@ TEST(RowNote, NoteAfterKeyOffStaysReleased) {
     EXPECT_EQ(track0().voice->volume, 0);
 }
 
-TEST(RowEffects, SampleOffset) {
+TEST(RowEffects, SampleOffset)
+{
     XmSong xm = one_track_song();
     xm.speed = 1;
     put_cell(xm, 0, 0, 0, {C4, 1, 0, 9, 2});     // inside: starts at frame 512
@@ -158,7 +165,8 @@ TEST(RowEffects, SampleOffset) {
     EXPECT_EQ(track0().voice->start_offset, 0u);
 }
 
-TEST(RowEffects, VolumeGlobalVolumeSpeedAndTempo) {
+TEST(RowEffects, VolumeGlobalVolumeSpeedAndTempo)
+{
     XmSong xm = one_track_song();
     put_cell(xm, 0, 0, 0, {C4, 1, 0, 0x0C, 0x50});  // C50: 80, not clamped
     put_cell(xm, 0, 1, 0, {0, 0, 0, 0x0A, 0x10});   // A10: 64 at the first slide tick
@@ -188,7 +196,8 @@ TEST(RowEffects, VolumeGlobalVolumeSpeedAndTempo) {
     EXPECT_EQ(song->tick, 0);
 }
 
-TEST(RowEffects, FineVolumeSlidesShareOneMemory) {
+TEST(RowEffects, FineVolumeSlidesShareOneMemory)
+{
     XmSong xm = one_track_song();
     xm.speed = 1;
     put_cell(xm, 0, 0, 0, {C4, 1, 0x40, 0x0E, 0xA3});  // EA3 on 48: 51
@@ -202,7 +211,8 @@ TEST(RowEffects, FineVolumeSlidesShareOneMemory) {
               (std::vector<int32_t>{51, 48, 63, 64, 49, 34}));
 }
 
-TEST(RowEffects, FinePortamentosAndExtraFinePortamentos) {
+TEST(RowEffects, FinePortamentosAndExtraFinePortamentos)
+{
     XmSong xm = one_track_song();
     xm.speed = 1;
     put_cell(xm, 0, 0, 0, {C4, 1, 0, 0x0E, 0x12});  // E12: -8
@@ -217,7 +227,8 @@ TEST(RowEffects, FinePortamentosAndExtraFinePortamentos) {
               (std::vector<int32_t>{1704, 1696, 1708, 1703, 1698, 1700, 1700}));
 }
 
-TEST(RowEffects, TremoloOffsetStaysWhenTheTremoloStops) {
+TEST(RowEffects, TremoloOffsetStaysWhenTheTremoloStops)
+{
     XmSong xm = one_track_song();
     xm.speed = 3;
     put_cell(xm, 0, 0, 0, {C4, 1, 0x30, 7, 0x4F});
@@ -230,7 +241,8 @@ TEST(RowEffects, TremoloOffsetStaysWhenTheTremoloStops) {
     EXPECT_EQ(track0().volume, 32 + delta);
 }
 
-TEST(RowEffects, SetFinetuneLastsInTheSample) {
+TEST(RowEffects, SetFinetuneLastsInTheSample)
+{
     XmSong xm = one_track_song();
     xm.speed = 1;
     put_cell(xm, 0, 0, 0, {C4, 1, 0, 0x0E, 0x5F});
@@ -243,7 +255,8 @@ TEST(RowEffects, SetFinetuneLastsInTheSample) {
     EXPECT_EQ(track0().period, amiga_period(48, 15));
 }
 
-TEST(RowEffects, EnvelopePosition) {
+TEST(RowEffects, EnvelopePosition)
+{
     XmSong xm = one_track_song();
     xm.speed = 1;
     XmEnvelope& envelope = xm.instruments[0].volume_envelope;
@@ -262,7 +275,8 @@ TEST(RowEffects, EnvelopePosition) {
     EXPECT_EQ(track0().volume_envelope_done, 1);
 }
 
-TEST(RowEffects, NoteDelayKeepsTheOldNoteUntilItsTick) {
+TEST(RowEffects, NoteDelayKeepsTheOldNoteUntilItsTick)
+{
     XmSong xm = one_track_song();
     xm.speed = 4;
     put_cell(xm, 0, 0, 0, {C4, 1, 0x20, 8, 0x40});

@@ -13,12 +13,14 @@ namespace {
 // Order position and row after each tick, as one number: order * 100 + row.
 int32_t position(const Song* song) { return song->order * 100 + song->row; }
 
-std::vector<int32_t> positions(Song* song, int ticks) {
+std::vector<int32_t> positions(Song* song, int ticks)
+{
     return tick_values(song, ticks, [song] { return position(song); });
 }
 
 // A song of patterns with the given row counts, played once each in order, at speed 1.
-XmSong patterns_song(std::vector<int32_t> row_counts) {
+XmSong patterns_song(std::vector<int32_t> row_counts)
+{
     XmSong xm = one_track_song();
     xm.speed = 1;
     xm.orders.clear();
@@ -31,12 +33,14 @@ XmSong patterns_song(std::vector<int32_t> row_counts) {
     return xm;
 }
 
-TEST(SongTick, IsTheLoadedTickFunction) {
+TEST(SongTick, IsTheLoadedTickFunction)
+{
     PlayedSong played(one_track_song());
     EXPECT_EQ(played.song->tick_function, &song_tick);
 }
 
-TEST(SongTick, RowsLastSpeedTicks) {
+TEST(SongTick, RowsLastSpeedTicks)
+{
     XmSong xm = patterns_song({2});
     xm.speed = 3;
     PlayedSong played(xm);
@@ -44,14 +48,16 @@ TEST(SongTick, RowsLastSpeedTicks) {
               (std::vector<int32_t>{1, 2, 0, 1, 2, 0, 1}));
 }
 
-TEST(SongTick, SpeedZeroMovesOneRowPerTick) {
+TEST(SongTick, SpeedZeroMovesOneRowPerTick)
+{
     XmSong xm = patterns_song({4});
     xm.speed = 0;
     PlayedSong played(xm);
     EXPECT_EQ(positions(played.song, 5), (std::vector<int32_t>{0, 1, 2, 3, 0}));
 }
 
-TEST(SongTick, PatternEndGoesToTheNextOrderAndTheEndToRestartPosition) {
+TEST(SongTick, PatternEndGoesToTheNextOrderAndTheEndToRestartPosition)
+{
     XmSong xm = patterns_song({1, 2, 1});
     xm.restart_position = 1;
     PlayedSong played(xm);
@@ -59,7 +65,8 @@ TEST(SongTick, PatternEndGoesToTheNextOrderAndTheEndToRestartPosition) {
               (std::vector<int32_t>{0, 100, 101, 200, 100, 101, 200, 100}));
 }
 
-TEST(SongTick, PatternDelayStretchesTheRow) {
+TEST(SongTick, PatternDelayStretchesTheRow)
+{
     XmSong xm = patterns_song({2});
     xm.speed = 3;
     put_cell(xm, 0, 0, 0, {0, 0, 0, 0x0E, 0xE2});  // 3 x (1 + 2) ticks
@@ -68,7 +75,8 @@ TEST(SongTick, PatternDelayStretchesTheRow) {
     EXPECT_EQ(played.song->pattern_delay_ticks, 0);
 }
 
-TEST(PositionEffects, BreaksAndJumps) {
+TEST(PositionEffects, BreaksAndJumps)
+{
     struct Case {
         const char* name;
         std::vector<NoteCell> row0;  // cells of row 0 of pattern 0, one per track
@@ -97,7 +105,8 @@ TEST(PositionEffects, BreaksAndJumps) {
     EXPECT_EQ(positions(played.song, 2), (std::vector<int32_t>{100, 3}));  // D at the last order
 }
 
-TEST(PositionEffects, PatternLoopPlaysTheRowsAgainAndKeepsTheOrder) {
+TEST(PositionEffects, PatternLoopPlaysTheRowsAgainAndKeepsTheOrder)
+{
     XmSong xm = patterns_song({12, 4});
     put_cell(xm, 0, 4, 0, {0, 0, 0, 0x0E, 0x60});
     put_cell(xm, 0, 8, 0, {0, 0, 0, 0x0E, 0x62});
@@ -110,21 +119,24 @@ TEST(PositionEffects, PatternLoopPlaysTheRowsAgainAndKeepsTheOrder) {
 
 // --- input that no well-formed module holds ----------------------------------------------
 
-TEST(BadInput, BreakIntoAShorterPatternStartsItsFirstRow) {
+TEST(BadInput, BreakIntoAShorterPatternStartsItsFirstRow)
+{
     XmSong xm = patterns_song({64, 8});
     put_cell(xm, 0, 0, 0, {0, 0, 0, 0x0D, 0x40});  // row 40 of an 8-row pattern
     PlayedSong played(xm);
     EXPECT_EQ(positions(played.song, 3), (std::vector<int32_t>{0, 100, 101}));
 }
 
-TEST(BadInput, PatternWithoutRowsIsPassedOver) {
+TEST(BadInput, PatternWithoutRowsIsPassedOver)
+{
     XmSong xm = patterns_song({1, 2, 1});
     PlayedSong played(xm);
     played.song->patterns[1].row_count = 0;
     EXPECT_EQ(positions(played.song, 4), (std::vector<int32_t>{0, 100, 200, 0}));
 }
 
-TEST(BadInput, OrderNamingNoPatternStartsTheSongOver) {
+TEST(BadInput, OrderNamingNoPatternStartsTheSongOver)
+{
     XmSong xm = patterns_song({1, 1});
     xm.restart_position = 300;  // past the order table
     PlayedSong played(xm);
@@ -143,7 +155,8 @@ TEST(BadInput, OrderNamingNoPatternStartsTheSongOver) {
     EXPECT_EQ(positions(played_negative.song, 4), (std::vector<int32_t>{0, 100, 0, 100}));
 }
 
-TEST(BadInput, NotesNoModuleHoldsAreNoNotes) {
+TEST(BadInput, NotesNoModuleHoldsAreNoNotes)
+{
     for (int note = 98; note <= 254; note++) {  // the loader turns 97 into KEY_OFF
         XmSong xm = one_track_song();
         put_cell(xm, 0, 0, 0, {49, 1, 0, 0, 0});
@@ -159,14 +172,16 @@ TEST(BadInput, NotesNoModuleHoldsAreNoNotes) {
     }
 }
 
-TEST(BadInput, HeaderTempoOfZeroStillGivesATickLength) {
+TEST(BadInput, HeaderTempoOfZeroStillGivesATickLength)
+{
     XmSong xm = one_track_song();
     xm.bpm = 0;
     PlayedSong played(xm);
     EXPECT_EQ(played.song->samples_per_tick, 882);
 }
 
-TEST(BadInput, AutoVibratoTypeAboveThreeDoesNotModulate) {
+TEST(BadInput, AutoVibratoTypeAboveThreeDoesNotModulate)
+{
     XmSong xm = one_track_song();
     xm.instruments[0].vibrato_type = 9;
     xm.instruments[0].vibrato_depth = 15;
@@ -179,7 +194,8 @@ TEST(BadInput, AutoVibratoTypeAboveThreeDoesNotModulate) {
 
 // A Song assembled by hand with more tracks than there are channel records: the tracks past
 // the last record are skipped, and no record outside the array is touched.
-TEST(BadInput, MoreThanThirtyTwoChannels) {
+TEST(BadInput, MoreThanThirtyTwoChannels)
+{
     constexpr int16_t CHANNELS = 40;
     static NoteCell cells[2 * CHANNELS] = {};
     for (int track = 0; track < CHANNELS; track++) cells[track] = {49, 1, 0x20, 0x0E, 0x92};
@@ -210,7 +226,8 @@ TEST(BadInput, MoreThanThirtyTwoChannels) {
     EXPECT_EQ(played_track_count(&song), TRACK_CHANNELS);
 }
 
-TEST(BadInput, RowsAndProcessingOutsideThePatternDoNothing) {
+TEST(BadInput, RowsAndProcessingOutsideThePatternDoNothing)
+{
     PlayedSong played(patterns_song({4}));
     Song* song = played.song;
     const int32_t rows[] = {-1, 4, 1000000};
@@ -229,7 +246,8 @@ TEST(BadInput, RowsAndProcessingOutsideThePatternDoNothing) {
 
 // Jumps and breaks on every row, loops inside loops: every tick still returns, and the song
 // keeps moving within its patterns.
-TEST(BadInput, RestlessModuleKeepsTicking) {
+TEST(BadInput, RestlessModuleKeepsTicking)
+{
     XmSong xm = patterns_song({3, 5, 2});
     xm.channels = 4;
     std::srand(7);

@@ -11,7 +11,8 @@ struct TempoCase {
     int32_t samples_per_tick;
 };
 
-TEST(SetBpm, GivesTheFramesOfOneTick) {
+TEST(SetBpm, GivesTheFramesOfOneTick)
+{
     const TempoCase cases[] = {
         {32, 32, 3445}, {100, 100, 1102}, {125, 125, 882}, {150, 150, 735}, {255, 255, 432},
         // A header tempo of 0 or less has no tick length: the usual 125 stands in.
@@ -27,7 +28,8 @@ TEST(SetBpm, GivesTheFramesOfOneTick) {
 
 // The integer quotient stands in for the single-precision formula; they agree on every tempo
 // a 16-bit header field can hold.
-TEST(SetBpm, MatchesTheFloatFormulaForEveryHeaderTempo) {
+TEST(SetBpm, MatchesTheFloatFormulaForEveryHeaderTempo)
+{
     for (int32_t bpm = 1; bpm <= 65535; bpm++) {
         double frames = 1000.0 / (bpm * double(0.4f)) * OUTPUT_RATE * double(0.001f);
         Song song{};
@@ -36,7 +38,8 @@ TEST(SetBpm, MatchesTheFloatFormulaForEveryHeaderTempo) {
     }
 }
 
-TEST(SetBpm, NeverGivesATickShorterThanOneFrame) {
+TEST(SetBpm, NeverGivesATickShorterThanOneFrame)
+{
     Song song{};
     set_bpm(&song, 2000000000);
     EXPECT_EQ(song.samples_per_tick, 1);

@@ -29,7 +29,8 @@ int32_t period_delta() { return track0().period_delta; }
 int32_t period() { return track0().period; }
 int32_t volume() { return track0().volume; }
 
-TEST(Arpeggio, CyclesBaseThirdAndFifthFromTickOne) {
+TEST(Arpeggio, CyclesBaseThirdAndFifthFromTickOne)
+{
     OneRow linear(0, 0x37, 0, LINEAR_FREQUENCY_TABLE);
     EXPECT_EQ(linear.ticks(6, period_delta), (std::vector<int32_t>{0, 192, 448, 0, 192, 448}));
 
@@ -43,7 +44,8 @@ TEST(Arpeggio, CyclesBaseThirdAndFifthFromTickOne) {
     EXPECT_EQ(track0().pending, PENDING_FREQUENCY);  // only the auto-vibrato's
 }
 
-TEST(Portamento, UpStopsAtFiftySixDownHasNoLimit) {
+TEST(Portamento, UpStopsAtFiftySixDownHasNoLimit)
+{
     OneRow up(1, 0xFF);
     EXPECT_EQ(up.ticks(6, period), (std::vector<int32_t>{1712, 692, 56, 56, 56, 56}));
     OneRow up_linear(1, 0xFF, 0, LINEAR_FREQUENCY_TABLE);
@@ -52,7 +54,8 @@ TEST(Portamento, UpStopsAtFiftySixDownHasNoLimit) {
     EXPECT_EQ(down.ticks(6, period), (std::vector<int32_t>{1712, 2732, 3752, 4772, 5792, 6812}));
 }
 
-TEST(Portamento, PortamentosDropTheVolumeColumnVibrato) {
+TEST(Portamento, PortamentosDropTheVolumeColumnVibrato)
+{
     // 0xB8 sets a vibrato offset on each tick; effects 1, 2, 3 and 5 then zero it.
     for (uint8_t effect : {1, 2, 3, 5}) {
         OneRow row(effect, 0, 0xB8);
@@ -64,7 +67,8 @@ TEST(Portamento, PortamentosDropTheVolumeColumnVibrato) {
     EXPECT_NE(plain.ticks(3, period_delta).back(), 0);
 }
 
-TEST(ToneportaEffect, SlidesToTheTargetAndSlidesVolumeWithFive) {
+TEST(ToneportaEffect, SlidesToTheTargetAndSlidesVolumeWithFive)
+{
     XmSong xm = one_track_song();
     put_cell(xm, 0, 0, 0, {C4, 1, 0x40, 0, 0});
     put_cell(xm, 0, 1, 0, {C4 + 1, 0, 0, 5, 0x02});  // target 1615, memory 02: down 2
@@ -80,7 +84,8 @@ TEST(ToneportaEffect, SlidesToTheTargetAndSlidesVolumeWithFive) {
               (std::vector<int32_t>{1712, 1672, 1632, 1615, 1615, 1615}));
 }
 
-TEST(VolumeSlide, MemoriesAndLimits) {
+TEST(VolumeSlide, MemoriesAndLimits)
+{
     XmSong xm = one_track_song();
     xm.speed = 3;
     put_cell(xm, 0, 0, 0, {C4, 1, 0x30, 0x0A, 0x04});  // 32, down 4 a tick
@@ -96,7 +101,8 @@ TEST(VolumeSlide, MemoriesAndLimits) {
     EXPECT_EQ(tick_values(played.song, 2, volume), (std::vector<int32_t>{0, 0}));
 }
 
-TEST(VolumeColumnTicks, SlidesActOnEveryTickFineSlidesOnlyOnTheRow) {
+TEST(VolumeColumnTicks, SlidesActOnEveryTickFineSlidesOnlyOnTheRow)
+{
     struct Case { uint8_t byte; std::vector<int32_t> volumes; };
     const Case cases[] = {
         {0x62, {62, 60, 58, 56, 54, 52}},  // after the instrument's 64
@@ -112,7 +118,8 @@ TEST(VolumeColumnTicks, SlidesActOnEveryTickFineSlidesOnlyOnTheRow) {
     EXPECT_EQ(pan.ticks(3, [] { return track0().pan; }), (std::vector<int32_t>{133, 138, 143}));
 }
 
-TEST(MultiRetrigger, VolumeTable) {
+TEST(MultiRetrigger, VolumeTable)
+{
     struct Case { uint8_t param; int32_t start; std::vector<int32_t> volumes; };
     const Case cases[] = {
         {0x61, 64, {64, 42, 28, 18}},   // two thirds
@@ -128,7 +135,8 @@ TEST(MultiRetrigger, VolumeTable) {
     }
 }
 
-TEST(MultiRetrigger, PendingBits) {
+TEST(MultiRetrigger, PendingBits)
+{
     OneRow plain(0x1B, 0x01);  // R01: restart only
     plain.ticks(2, volume);
     EXPECT_EQ(track0().pending & (PENDING_TRIGGER | PENDING_VOLUME), PENDING_TRIGGER);
@@ -144,7 +152,8 @@ TEST(MultiRetrigger, PendingBits) {
 // Voice of track 0 after each tick: a retrigger of a sounding voice moves it to the partner.
 int32_t voice_index() { return track0().voice->index; }
 
-TEST(ExtendedTicks, RetriggerCutAndDelay) {
+TEST(ExtendedTicks, RetriggerCutAndDelay)
+{
     struct Case { uint8_t param; std::vector<int32_t> voices; std::vector<int32_t> volumes; };
     const Case cases[] = {
         {0x92, {0, 0, 32, 32, 0, 0}, {64, 64, 64, 64, 64, 64}},  // E92: ticks 2 and 4
@@ -171,7 +180,8 @@ TEST(ExtendedTicks, RetriggerCutAndDelay) {
     }
 }
 
-TEST(GlobalVolumeSlide, SlidesWithoutMarkingTheTrack) {
+TEST(GlobalVolumeSlide, SlidesWithoutMarkingTheTrack)
+{
     XmSong xm = one_track_song();
     xm.speed = 3;
     put_cell(xm, 0, 0, 0, {C4, 1, 0, 0x11, 0x05});
@@ -186,7 +196,8 @@ TEST(GlobalVolumeSlide, SlidesWithoutMarkingTheTrack) {
     EXPECT_EQ(track0().voice->volume, 87);
 }
 
-TEST(PanningSlide, SlidesWithLimitsAndAlwaysMarksThePan) {
+TEST(PanningSlide, SlidesWithLimitsAndAlwaysMarksThePan)
+{
     struct Case { uint8_t param; std::vector<int32_t> pans; };
     const Case cases[] = {
         {0x00, {128, 128, 128}},
@@ -201,26 +212,30 @@ TEST(PanningSlide, SlidesWithLimitsAndAlwaysMarksThePan) {
     }
 }
 
-TEST(Tremolo, NeverPushesAZeroVolumeBelowZero) {
+TEST(Tremolo, NeverPushesAZeroVolumeBelowZero)
+{
     OneRow row(7, 0xFF, 0x10);
     for (int32_t value : row.ticks(12, [] { return volume() + track0().volume_delta; }))
         EXPECT_GE(value, 0);
 }
 
-TEST(Vibrato, UsesTheRowPositionOnTickOneThenSteps) {
+TEST(Vibrato, UsesTheRowPositionOnTickOneThenSteps)
+{
     OneRow row(4, 0x48);
     std::vector<int32_t> positions = row.ticks(4, [] { return track0().vibrato_position; });
     EXPECT_EQ(positions, (std::vector<int32_t>{0, 4, 8, 12}));
     EXPECT_EQ(track0().period_delta, -44);  // position 8: (181 * 8) >> 5 = 45, low bits cleared
 }
 
-TEST(Tremor, RunsAcrossTheTicks) {
+TEST(Tremor, RunsAcrossTheTicks)
+{
     OneRow row(0x1D, 0x12, 0x30);
     EXPECT_EQ(row.ticks(6, [] { return track0().volume_delta; }),
               (std::vector<int32_t>{0, 0, -32, -32, -32, 0}));
 }
 
-TEST(ProcessTickEffects, EnvelopeAndFadeoutRunOnEveryTick) {
+TEST(ProcessTickEffects, EnvelopeAndFadeoutRunOnEveryTick)
+{
     XmSong xm = one_track_song();
     xm.instruments[0].fadeout = 0x1000;  // stored doubled
     put_cell(xm, 0, 0, 0, {C4, 1, 0, 0x14, 0});

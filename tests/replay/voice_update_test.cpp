@@ -30,7 +30,8 @@ protected:
     TrackChannel* channel = nullptr;
 };
 
-TEST_F(VoiceUpdate, TriggerFlipsBetweenTheTwoVoicesOfTheTrack) {
+TEST_F(VoiceUpdate, TriggerFlipsBetweenTheTwoVoicesOfTheTrack)
+{
     full_volume_note();
     std::vector<int32_t> voices;
     for (int i = 0; i < 3; i++) {
@@ -50,7 +51,8 @@ TEST_F(VoiceUpdate, TriggerFlipsBetweenTheTwoVoicesOfTheTrack) {
     EXPECT_EQ(given_up.right_gain, 0);
 }
 
-TEST_F(VoiceUpdate, TriggerStartsFromTheOffsetAndRampsFromSilence) {
+TEST_F(VoiceUpdate, TriggerStartsFromTheOffsetAndRampsFromSilence)
+{
     struct Case { uint32_t start_offset; int32_t position; };
     const Case cases[] = {{40, 40}, {99, 99}, {100, 0}, {5000, 0}};
     for (const Case& c : cases) {
@@ -70,7 +72,8 @@ TEST_F(VoiceUpdate, TriggerStartsFromTheOffsetAndRampsFromSilence) {
     }
 }
 
-TEST_F(VoiceUpdate, VolumeAndGains) {
+TEST_F(VoiceUpdate, VolumeAndGains)
+{
     full_volume_note();
     channel->pending = PENDING_VOLUME | PENDING_PAN;
     update_voice(channel, &sample, &song);
@@ -84,7 +87,8 @@ TEST_F(VoiceUpdate, VolumeAndGains) {
     EXPECT_EQ(channel->voice->volume, 508);
 }
 
-TEST_F(VoiceUpdate, PanningEnvelopeSwingsLessNearTheSides) {
+TEST_F(VoiceUpdate, PanningEnvelopeSwingsLessNearTheSides)
+{
     struct Case { int32_t pan, envelope, voice_pan; };
     const Case cases[] = {
         {128, 32, 128}, {128, 0, 0}, {128, 64, 255},  // clamped from 256
@@ -103,7 +107,8 @@ TEST_F(VoiceUpdate, PanningEnvelopeSwingsLessNearTheSides) {
     }
 }
 
-TEST_F(VoiceUpdate, FrequencyBecomesA3232Step) {
+TEST_F(VoiceUpdate, FrequencyBecomesA3232Step)
+{
     struct Case { bool linear; int32_t period, period_delta; int32_t step; uint32_t fraction; };
     const Case cases[] = {
         {false, 1712, 0, 0, 814388129},     // 8362 Hz
@@ -125,7 +130,8 @@ TEST_F(VoiceUpdate, FrequencyBecomesA3232Step) {
     }
 }
 
-TEST_F(VoiceUpdate, ZeroPeriodKeepsTheFrequency) {
+TEST_F(VoiceUpdate, ZeroPeriodKeepsTheFrequency)
+{
     channel->period = 1712;
     channel->pending = PENDING_FREQUENCY;
     update_voice(channel, &sample, &song);
@@ -138,7 +144,8 @@ TEST_F(VoiceUpdate, ZeroPeriodKeepsTheFrequency) {
     EXPECT_EQ(channel->pending & PENDING_FREQUENCY, 0);
 }
 
-TEST_F(VoiceUpdate, RewindKeepsTheSample) {
+TEST_F(VoiceUpdate, RewindKeepsTheSample)
+{
     MixerVoice* voice = channel->voice;
     voice->sample = &sample;
     voice->position = 50;
@@ -152,7 +159,8 @@ TEST_F(VoiceUpdate, RewindKeepsTheSample) {
     EXPECT_EQ(voice->start_offset, 0u);
 }
 
-TEST(ResetChannel, RestartsTheInstrumentState) {
+TEST(ResetChannel, RestartsTheInstrumentState)
+{
     Sample sample{};
     sample.default_volume = 48;
     sample.panning = 200;
