@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 struct ThreadObject {
@@ -13,7 +14,13 @@ struct ThreadObject {
 ThreadHandle create_thread(ThreadEntry entry, void* parameter)
 {
     auto* handle = new ThreadObject;
-    handle->thread = std::thread([entry, parameter] { entry(parameter); });
+    try {
+        handle->thread = std::thread([entry, parameter] { entry(parameter); });
+    } catch (const std::system_error&) {
+        // Out of threads or memory: the caller gets no thread, as CreateThread would say.
+        delete handle;
+        return nullptr;
+    }
     return handle;
 }
 

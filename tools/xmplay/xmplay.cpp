@@ -27,6 +27,7 @@ namespace {
 
 constexpr uint32_t DISPLAY_INTERVAL_MS = 50;
 constexpr uint32_t BYTES_PER_FRAME = 4;
+constexpr size_t DISPLAY_LINE_SIZE = 80;
 
 // Row starts, noted by the tick function on the thread that renders and read by the display.
 // The display shows the row being heard, which was rendered up to two seconds earlier, so a
@@ -145,6 +146,7 @@ int main(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     uint64_t frames_heard = 0;  // the device's 32-bit byte count, widened
     uint32_t last_bytes = 0;
+    std::string shown;
     while (!interrupted.load()) {
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         if (seconds > 0.0 && elapsed.count() >= seconds) break;
@@ -156,11 +158,16 @@ int main(int argc, char** argv)
             int32_t row = 0;
             if (row_at(frames_heard, &order, &row)) {
                 const uint64_t second = frames_heard / OUTPUT_RATE;
-                std::printf("\rorder %3d/%d  pattern %3d  row %3d  %3llu:%02llu ", order,
-                            song->song_length, song->order_table[order], row,
-                            static_cast<unsigned long long>(second / 60),
-                            static_cast<unsigned long long>(second % 60));
-                std::fflush(stdout);
+                char line[DISPLAY_LINE_SIZE];
+                std::snprintf(line, sizeof line, "order %3d/%d  pattern %3d  row %3d  %3llu:%02llu",
+                              order, song->song_length, song->order_table[order], row,
+                              static_cast<unsigned long long>(second / 60),
+                              static_cast<unsigned long long>(second % 60));
+                if (shown != line) {
+                    shown = line;
+                    std::printf("\r%s ", line);
+                    std::fflush(stdout);
+                }
             }
         }
         sleep_ms(DISPLAY_INTERVAL_MS);
