@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int WAIT_LIMIT_MS = 30000;
+
 class OutputStream : public ::testing::Test {
 protected:
     void SetUp() override
@@ -40,6 +42,17 @@ protected:
             EXPECT_TRUE(capture_sink_wait_for_mixer());
         }
         return capture_sink_take_recording();
+    }
+
+    // Waits until the sink, playing on its own, has played byte_count bytes; false when it
+    // stops short (the mixer thread would have to have died).
+    static bool wait_until_played(uint64_t byte_count)
+    {
+        for (int waited_ms = 0; capture_sink_bytes_played() < byte_count; ++waited_ms) {
+            if (waited_ms == WAIT_LIMIT_MS) return false;
+            sleep_ms(1);
+        }
+        return true;
     }
 
     static CaptureSettings stepped()
@@ -102,7 +115,7 @@ TEST_P(DevicePace, DevicePlaysTheOfflineRender)
     if (pace.pace == CapturePace::STEPPED) {
         played = play_stepped(wanted, pace.step_bytes);
     } else {
-        while (capture_sink_bytes_played() < wanted) sleep_ms(5);
+        EXPECT_TRUE(wait_until_played(wanted));
     }
     ASSERT_TRUE(stop_song(song));
     if (pace.pace != CapturePace::STEPPED) played = capture_sink_take_recording();
@@ -192,7 +205,7 @@ TEST_F(OutputStream, FreeSongDuringPlayback)
     settings.block_bytes = BLOCK_BYTES;
     set_capture_settings(settings);
     ASSERT_TRUE(play_song(song));
-    while (capture_sink_bytes_played() < uint64_t{BLOCK_BYTES} * 150) sleep_ms(1);
+    ASSERT_TRUE(wait_until_played(uint64_t{BLOCK_BYTES} * 150));
     EXPECT_TRUE(free_song(song));
     song = nullptr;
     EXPECT_EQ(current_song, nullptr);
@@ -217,7 +230,7 @@ TEST_F(OutputStream, StartStopFreeCycles)
         case 0: break;
         case 1: sleep_ms(1); break;
         default:
-            while (capture_sink_poll_count() < 2) sleep_ms(1);
+            EXPECT_TRUE(capture_sink_wait_for_mixer());
             break;
         }
         if (cycle % 3 != 0) {
