@@ -1,0 +1,87 @@
+// frame_bench [FRAMES]
+//
+// Frames per second of render_frame with its Present into memory on the software device,
+// against the memory bound of a frame: copying the 800 x 600 back buffer twice with memcpy,
+// timed over the same number of runs. Prints both and their ratio (the goal is a frame within
+// 3 times the bound).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "assets/assets.h"
+#include "gfx/frame.h"
+#include "gfx/graphics_resources.h"
+#include "gfx/scroller.h"
+#include "gfx/sprite_tables.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr long DEFAULT_FRAMES = 3000;
+constexpr long WARM_UP_FRAMES = 100;
+constexpr double GOAL_RATIO = 3.0;
+
+volatile uint32_t copy_sink;  // keeps the copies observable
+
+double seconds_since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double time_frames(long frames)
+{
+    const Clock::time_point start = Clock::now();
+    for (long i = 0; i < frames; ++i) render_frame();
+    return seconds_since(start);
+}
+
+double time_copies(long runs)
+{
+    const size_t bytes = size_t(SCREEN_WIDTH) * SCREEN_HEIGHT * sizeof(uint32_t);
+    std::vector<uint32_t> a(bytes / 4, 0x00123456), b(bytes / 4), c(bytes / 4);
+    const Clock::time_point start = Clock::now();
+    for (long i = 0; i < runs; ++i) {
+        a[i % a.size()] = uint32_t(i);  // a new source each run, so no copy can be skipped
+        std::memcpy(b.data(), a.data(), bytes);
+        std::memcpy(c.data(), b.data(), bytes);
+    }
+    const double seconds = seconds_since(start);
+    copy_sink = c[size_t(runs - 1) % c.size()];
+    return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const long frames = argc > 1 ? std::strtol(argv[1], nullptr, 10) : DEFAULT_FRAMES;
+    if (frames <= 0) {
+        std::fprintf(stderr, "usage: frame_bench [FRAMES]\n");
+        return 2;
+    }
+    scroll_text_length = static_cast<int>(std::strlen(scroll_text));
+    std::memcpy(sprite_vertices, initial_sprite_vertices, sizeof(sprite_vertices));
+    present_parameters = {};
+    present_parameters.Windowed = 1;
+    if (!init_graphics(nullptr, false)) {
+        std::fprintf(stderr, "frame_bench: the graphics could not be set up\n");
+        release_graphics(false);
+        return 1;
+    }
+    time_frames(WARM_UP_FRAMES);
+    const double frame_seconds = time_frames(frames);
+    release_graphics(false);
+    const double copy_seconds = time_copies(frames);
+
+    const double frame_us = frame_seconds / double(frames) * 1e6;
+    const double copy_us = copy_seconds / double(frames) * 1e6;
+    const double ratio = frame_us / copy_us;
+    std::printf("render_frame + Present: %.1f frames/s, %.1f us per frame (%ld frames)\n",
+                double(frames) / frame_seconds, frame_us, frames);
+    std::printf("memory bound (2 x memcpy of 800 x 600 x 4 bytes): %.1f us per frame\n", copy_us);
+    std::printf("ratio: %.2f (goal: at most %.1f)\n", ratio, GOAL_RATIO);
+    return 0;
+}
