@@ -108,7 +108,8 @@ TEST_F(Frame, AdditiveSpritesSaturateOverBrightPixels)
     for (int y = 40; y < 92; ++y) {
         for (int x = 190; x < 242; ++x) {
             const bool sprite = x >= 200 && x < 232 && y >= 50 && y < 82;
-            ASSERT_EQ(screen.at(x, y), sprite ? 0x00FF20A0u : 0x00F01080u) << "x " << x << " y " << y;
+            ASSERT_EQ(screen.at(x, y), sprite ? 0x00FF20A0u : 0x00F01080u)
+                << "x " << x << " y " << y;
         }
     }
 }

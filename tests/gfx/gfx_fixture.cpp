@@ -40,7 +40,9 @@ Image read_surface(Surface* surface, int width, int height)
     EXPECT_EQ(surface->lock_rect(&locked, nullptr, 0), DEVICE_OK);
     const auto* pixels = static_cast<const uint32_t*>(locked.pBits);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) image.pixels[y * width + x] = pixels[y * (locked.Pitch / 4) + x];
+        for (int x = 0; x < width; ++x) {
+            image.pixels[y * width + x] = pixels[y * (locked.Pitch / 4) + x];
+        }
     }
     surface->unlock_rect();
     return image;
@@ -53,7 +55,9 @@ Image read_texture(Texture* texture, int size)
     EXPECT_EQ(texture->lock_rect(0, &locked, nullptr, 0), DEVICE_OK);
     const auto* texels = static_cast<const uint32_t*>(locked.pBits);
     for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) image.pixels[y * size + x] = texels[y * (locked.Pitch / 4) + x];
+        for (int x = 0; x < size; ++x) {
+            image.pixels[y * size + x] = texels[y * (locked.Pitch / 4) + x];
+        }
     }
     texture->unlock_rect(0);
     return image;

@@ -27,7 +27,8 @@ TEST_F(GraphicsResources, SpriteSheetIsThePagePixelsWithAlphaZero)
         }
     }
     const Image white = read_texture(white_texture, WHITE_TEXTURE_SIZE);
-    EXPECT_EQ(white.pixels, std::vector<uint32_t>(WHITE_TEXTURE_SIZE * WHITE_TEXTURE_SIZE, 0x00FFFFFF));
+    EXPECT_EQ(white.pixels,
+              std::vector<uint32_t>(WHITE_TEXTURE_SIZE * WHITE_TEXTURE_SIZE, 0x00FFFFFF));
 }
 
 TEST_F(GraphicsResources, PageSurfaceIsBlackOutsideThePictureAndTheGlyphCells)
@@ -38,7 +39,9 @@ TEST_F(GraphicsResources, PageSurfaceIsBlackOutsideThePictureAndTheGlyphCells)
     };
     for (int y = 210; y < 240; ++y) expect_black_row(y);
     for (int line = 0; line < 24; ++line) {
-        for (int r = PAGE_FONT_ROWS; r < PAGE_LINE_HEIGHT; ++r) expect_black_row(240 + 16 * line + r);
+        for (int r = PAGE_FONT_ROWS; r < PAGE_LINE_HEIGHT; ++r) {
+            expect_black_row(PAGE_TEXT_TOP + PAGE_LINE_HEIGHT * line + r);
+        }
     }
     for (int y = 624; y < PAGE_SURFACE_HEIGHT; ++y) expect_black_row(y);
 }
@@ -60,7 +63,8 @@ TEST_F(GraphicsResources, TextLinesAreCopiesOfTheirGlyphCells)
         const int width = page_glyph_bounds[k + 1] - left;
         for (int r = 0; r < PAGE_FONT_ROWS; ++r) {
             for (int j = 0; j < width; ++j) {
-                ASSERT_EQ(page.at(pen + j, 240 + 16 * line + r), page.at(left + j, PAGE_FONT_TOP + r))
+                ASSERT_EQ(page.at(pen + j, PAGE_TEXT_TOP + PAGE_LINE_HEIGHT * line + r),
+                          page.at(left + j, PAGE_FONT_TOP + r))
                     << "line " << line << " pen " << pen;
             }
         }
@@ -133,7 +137,8 @@ TEST_F(GraphicsResources, DeviceResetKeepsTheEffectsAndBringsTheStripBackBlack)
     EXPECT_EQ(device->test_cooperative_level(), DEVICE_OK);
 
     EXPECT_TRUE(effect_state_now() == before);
-    EXPECT_EQ(read_surface(page_surface, PAGE_SURFACE_WIDTH, PAGE_SURFACE_HEIGHT).pixels, page.pixels);
+    EXPECT_EQ(read_surface(page_surface, PAGE_SURFACE_WIDTH, PAGE_SURFACE_HEIGHT).pixels,
+              page.pixels);
     EXPECT_EQ(read_texture(sprite_texture, SPRITE_TEXTURE_SIZE).pixels, sheet.pixels);
     EXPECT_EQ(read_texture(white_texture, WHITE_TEXTURE_SIZE).pixels, white.pixels);
     const Image strip = read_surface(scroll_strip, SCROLL_STRIP_WIDTH, SCROLL_STRIP_HEIGHT);

@@ -75,7 +75,8 @@ TEST_F(SpriteMotion, LeftVerticesOfTheFirstQuadWrapOnMove15AndTheRightOnMove21)
     for (int move = 1; move <= 21; ++move) {
         move_sprites();
         SCOPED_TRACE(move);
-        const float left = move >= 15 ? 832.0f - 5.0f * float(move - 15) : 41.0f - 5.0f * float(move);
+        const float left =
+            move >= 15 ? 832.0f - 5.0f * float(move - 15) : 41.0f - 5.0f * float(move);
         const float right = move >= 21 ? 832.0f : 73.0f - 5.0f * float(move);
         EXPECT_EQ(quad[0].x, left);
         EXPECT_EQ(quad[3].x, left);
