@@ -1,0 +1,202 @@
+#include "tools/assetgen/logo.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/assetgen/glyph_rasteriser.h"
+
+namespace {
+
+constexpr char32_t TITLE[] = U"ZELQUORIN";
+constexpr double TITLE_WIDTH = 472.0;   // room is left on the right for the depth and glow
+constexpr double CAP_TOP = 12.0;        // first row of the capitals
+constexpr double CAP_HEIGHT = 100.0;
+constexpr double SHEAR = 0.16;          // a slight forward lean
+constexpr double LETTER_GAP = -3.0;     // pixels between letters, after the font's spacing
+constexpr int DEPTH = 9;                // pixels of extrusion, down and to the right
+constexpr double REFLECTION_SQUASH = 0.42;
+constexpr int REFLECTION_GAP = 6;       // rows between the depth's bottom and the reflection
+
+// The chrome face: a sky above a bright horizon, a dark band, then a sunset towards the foot.
+struct GradientStop {
+    double t;
+    Colour colour;
+};
+constexpr GradientStop FACE_GRADIENT[] = {
+    {0.00, {0.80, 0.95, 1.00}}, {0.18, {0.45, 0.75, 1.00}}, {0.47, {0.08, 0.20, 0.62}},
+    {0.50, {0.95, 0.97, 1.00}}, {0.54, {0.30, 0.06, 0.28}}, {0.72, {0.86, 0.30, 0.22}},
+    {0.88, {1.00, 0.65, 0.25}}, {1.00, {1.00, 0.93, 0.55}},
+};
+constexpr Colour DEPTH_NEAR = {0.42, 0.16, 0.62};
+constexpr Colour DEPTH_FAR = {0.08, 0.03, 0.20};
+constexpr Colour RIM = {0.02, 0.02, 0.10};
+constexpr Colour GLOW = {0.40, 0.12, 0.75};
+constexpr Colour HIGHLIGHT = {1.0, 1.0, 1.0};
+
+Colour face_colour(double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    constexpr int stops = sizeof(FACE_GRADIENT) / sizeof(FACE_GRADIENT[0]);
+    for (int i = 1; i < stops; ++i) {
+        if (t <= FACE_GRADIENT[i].t) {
+            const GradientStop& a = FACE_GRADIENT[i - 1];
+            const GradientStop& b = FACE_GRADIENT[i];
+            return mix(a.colour, b.colour, (t - a.t) / (b.t - a.t));
+        }
+    }
+    return FACE_GRADIENT[stops - 1].colour;
+}
+
+// Coverage of the title lettering, fitted to TITLE_WIDTH and CAP_HEIGHT.
+Mask letter_mask(double& cap_top, double& cap_bottom) {
+    Mask mask = make_mask(LOGO_WIDTH, LOGO_HEIGHT);
+    int font = open_font("DejaVuSans-Bold.ttf");
+    if (font < 0) return mask;
+
+    // Measure at a trial size, then scale: the capitals are drawn narrower than the font's
+    // proportions (tall and condensed), so x and y are fitted separately.
+    GlyphStyle style;
+    style.pixel_size = 100.0;
+    GlyphBitmap h = render_glyph(font, U'H', style);
+    double y_scale = CAP_HEIGHT / h.top;
+    double trial_width = 0.0;
+    for (const char32_t* c = TITLE; *c; ++c) trial_width += render_glyph(font, *c, style).advance + LETTER_GAP;
+    trial_width -= LETTER_GAP;
+    double x_scale = TITLE_WIDTH / trial_width;
+
+    style.x_scale = x_scale;
+    style.y_scale = y_scale;
+    style.shear = SHEAR;
+    double baseline = CAP_TOP + CAP_HEIGHT;
+    double pen = 4.0;
+    for (const char32_t* c = TITLE; *c; ++c) {
+        GlyphBitmap glyph = render_glyph(font, *c, style);
+        int origin_x = static_cast<int>(std::lround(pen)) + glyph.left;
+        int origin_y = static_cast<int>(std::lround(baseline)) - glyph.top;
+        for (int y = 0; y < glyph.height; ++y) {
+            for (int x = 0; x < glyph.width; ++x) {
+                int px = origin_x + x;
+                int py = origin_y + y;
+                if (px < 0 || py < 0 || px >= mask.width || py >= mask.height) continue;
+                double& value = mask.values[static_cast<size_t>(py) * mask.width + px];
+                value = std::max(value, glyph.coverage[static_cast<size_t>(y) * glyph.width + x] / 255.0);
+            }
+        }
+        pen += glyph.advance + LETTER_GAP * x_scale;
+    }
+    cap_top = CAP_TOP;
+    cap_bottom = baseline;
+    return mask;
+}
+
+// Four-pointed glint: long thin rays and a soft core, all at least two pixels thick so the
+// vertical squeeze of the logo cannot drop them.
+double glint(double dx, double dy, double size) {
+    double ax = std::fabs(dx);
+    double ay = std::fabs(dy);
+    double horizontal = std::exp(-ay / 1.1) * std::exp(-ax / (size * 0.9));
+    double vertical = std::exp(-ax / 1.1) * std::exp(-ay / size);
+    double core = std::exp(-(dx * dx + dy * dy) / (size * 0.8));
+    return std::min(1.0, horizontal + vertical + core);
+}
+
+struct Glint {
+    double x, y, size;
+};
+constexpr Glint GLINTS[] = {{30, 16, 9}, {205, 14, 7}, {355, 66, 6}, {452, 108, 8}, {120, 100, 5}};
+
+}  // namespace
+
+void draw_logo(RgbImage& picture) {
+    double cap_top = 0.0;
+    double cap_bottom = 0.0;
+    Mask face = letter_mask(cap_top, cap_bottom);
+
+    // The extrusion: the face stamped repeatedly further down and to the right.
+    Mask solid = face;
+    std::vector<Mask> depth_layers;
+    for (int k = DEPTH; k >= 1; --k) {
+        depth_layers.push_back(shifted(face, k * 0.75, k * 1.0));
+        const Mask& layer = depth_layers.back();
+        for (size_t i = 0; i < solid.values.size(); ++i) solid.values[i] = std::max(solid.values[i], layer.values[i]);
+    }
+
+    RgbImage logo = make_rgb_image(LOGO_WIDTH, LOGO_HEIGHT);
+
+    // Reflection below, drawn first: the face mirrored at its foot, squashed and fading out.
+    int reflection_top = static_cast<int>(cap_bottom) + DEPTH + REFLECTION_GAP;
+    for (int y = reflection_top; y <= LOGO_LAST_ROW; ++y) {
+        double depth_into = (y - reflection_top) / REFLECTION_SQUASH;
+        double source_y = cap_bottom - 1.0 - depth_into;
+        if (source_y < cap_top) break;
+        double fade = 0.55 * (1.0 - (y - reflection_top) / double(LOGO_LAST_ROW + 1 - reflection_top));
+        bool ripple_gap = ((y - reflection_top) / 2) % 3 == 2;  // water lines two rows thick
+        if (ripple_gap) fade *= 0.35;
+        double wave = 2.0 * std::sin((y - reflection_top) * 0.55);
+        Colour tint = mix(face_colour((source_y - cap_top) / (cap_bottom - cap_top)), Colour{0.25, 0.2, 0.85}, 0.6);
+        for (int x = 0; x < LOGO_WIDTH; ++x) {
+            int sx = static_cast<int>(std::lround(x + wave));
+            double coverage = mask_at(face, sx, static_cast<int>(source_y));
+            blend_pixel(logo, x, y, tint, coverage * fade);
+        }
+    }
+
+    // A violet glow around the whole solid shape.
+    Mask glow = blur(dilate(solid, 2.0), 7);
+    for (int y = 0; y <= LOGO_LAST_ROW; ++y)
+        for (int x = 0; x < LOGO_WIDTH; ++x) blend_pixel(logo, x, y, GLOW, mask_at(glow, x, y) * 0.9);
+
+    // A dark rim around the solid shape separates it from the glow.
+    Mask rim = dilate(solid, 1.5);
+    for (int y = 0; y <= LOGO_LAST_ROW; ++y)
+        for (int x = 0; x < LOGO_WIDTH; ++x) blend_pixel(logo, x, y, RIM, mask_at(rim, x, y));
+
+    // The extrusion, far layers first, darkening with depth.
+    for (int i = 0; i < DEPTH; ++i) {
+        double t = static_cast<double>(i) / (DEPTH - 1);  // 0 = farthest
+        Colour colour = mix(DEPTH_FAR, DEPTH_NEAR, t);
+        const Mask& layer = depth_layers[i];
+        for (int y = 0; y <= LOGO_LAST_ROW; ++y)
+            for (int x = 0; x < LOGO_WIDTH; ++x) {
+                // Stripes of light on the side faces give the depth a machined look.
+                double stripe = 0.85 + 0.15 * std::sin((x + y) * 0.35);
+                blend_pixel(logo, x, y, scale(colour, stripe), mask_at(layer, x, y));
+            }
+    }
+
+    // A dark line around the face where it meets the extrusion.
+    Mask face_rim = dilate(face, 1.0);
+    for (int y = 0; y <= LOGO_LAST_ROW; ++y)
+        for (int x = 0; x < LOGO_WIDTH; ++x) blend_pixel(logo, x, y, RIM, mask_at(face_rim, x, y));
+
+    // The chrome face with a bevel: light from the upper left brightens the edges facing it.
+    Mask relief = blur(face, 4);
+    for (int y = 0; y <= LOGO_LAST_ROW; ++y) {
+        for (int x = 0; x < LOGO_WIDTH; ++x) {
+            double coverage = mask_at(face, x, y);
+            if (coverage <= 0.0) continue;
+            double gx = mask_at(relief, x + 1, y) - mask_at(relief, x - 1, y);
+            double gy = mask_at(relief, x, y + 1) - mask_at(relief, x, y - 1);
+            double light = (gx + gy) * 0.7071 * 3.2;  // slope towards the upper left
+            // Inner edge: the face is brighter where the blurred relief falls off.
+            double edge = std::clamp(1.0 - mask_at(relief, x, y), 0.0, 1.0);
+            Colour colour = face_colour((y - cap_top) / (cap_bottom - cap_top));
+            if (light > 0) colour = mix(colour, HIGHLIGHT, std::min(0.85, light * edge * 1.4));
+            else colour = scale(colour, std::max(0.35, 1.0 + light * edge * 1.2));
+            blend_pixel(logo, x, y, colour, coverage);
+        }
+    }
+
+    // Glints.
+    for (const Glint& g : GLINTS) {
+        int reach = static_cast<int>(g.size * 4);
+        for (int y = static_cast<int>(g.y) - reach; y <= static_cast<int>(g.y) + reach; ++y)
+            for (int x = static_cast<int>(g.x) - reach; x <= static_cast<int>(g.x) + reach; ++x) {
+                if (y > LOGO_LAST_ROW) continue;
+                blend_pixel(logo, x, y, Colour{1.0, 1.0, 0.95}, glint(x - g.x, y - g.y, g.size));
+            }
+    }
+
+    for (int y = 0; y <= LOGO_LAST_ROW; ++y)
+        for (int x = 0; x < LOGO_WIDTH; ++x)
+            picture.pixels[static_cast<size_t>(y) * picture.width + x] = logo.pixels[static_cast<size_t>(y) * LOGO_WIDTH + x];
+}

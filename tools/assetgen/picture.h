@@ -1,0 +1,12 @@
+// The embedded picture and its palette: the logo, the page font and the ring sprites.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct PictureAssets {
+    std::vector<uint8_t> palette_file;  // RIFF "PAL ", PALETTE_FILE_SIZE bytes
+    std::vector<uint8_t> indices;       // PICTURE_WIDTH x PICTURE_HEIGHT
+};
+
+PictureAssets make_picture();
