@@ -1,0 +1,249 @@
+// bench_render [--seconds N] [--runs N] [FILE...]
+//
+// Renders each module (by default every .xm file of the corpus) for N seconds at 44100 Hz,
+// 16-bit stereo, into memory: with our replayer and mixer through the offline renderer, and,
+// where the program was built with them, with libxmp and libopenmpt set to linear
+// interpolation. Prints how many times faster than real time each one renders, the ratio of
+// ours to theirs per file and the geometric mean of the ratios. The best of the runs counts.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#ifdef BENCH_WITH_LIBXMP
+#include <xmp.h>
+#endif
+#ifdef BENCH_WITH_LIBOPENMPT
+#include <libopenmpt/libopenmpt.h>
+#endif
+
+#include "mixer/offline_render.h"
+#include "mixer/output_stream.h"
+#include "module/disk_file.h"
+#include "module/stream_callbacks.h"
+#include "module/xm_loader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t THEIR_CHUNK_FRAMES = 4096;
+
+using Clock = std::chrono::steady_clock;
+
+struct PcmBuffer {
+    std::vector<int16_t> values;
+    size_t filled = 0;
+};
+
+void keep_block(const int16_t* pcm, int32_t frame_count, void* context)
+{
+    auto* buffer = static_cast<PcmBuffer*>(context);
+    std::memcpy(buffer->values.data() + buffer->filled, pcm, size_t(frame_count) * 4);
+    buffer->filled += size_t(frame_count) * 2;
+}
+
+// Seconds of rendering, or a negative value when the module does not load.
+double time_ours(const fs::path& file, int64_t frames, PcmBuffer* buffer)
+{
+    Song* song = load_song(file.string().c_str(), nullptr);
+    if (song == nullptr) return -1.0;
+    buffer->filled = 0;
+    const Clock::time_point start = Clock::now();
+    render_offline(song, frames, keep_block, buffer);
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    free_song(song);
+    return elapsed.count();
+}
+
+#ifdef BENCH_WITH_LIBXMP
+double time_libxmp(const std::vector<char>& bytes, int64_t frames, PcmBuffer* buffer)
+{
+    xmp_context context = xmp_create_context();
+    if (xmp_load_module_from_memory(context, bytes.data(), long(bytes.size())) != 0) {
+        xmp_free_context(context);
+        return -1.0;
+    }
+    xmp_start_player(context, OUTPUT_RATE, 0);
+    xmp_set_player(context, XMP_PLAYER_INTERP, XMP_INTERP_LINEAR);
+    const Clock::time_point start = Clock::now();
+    for (int64_t done = 0; done < frames;) {
+        const int32_t n = int32_t(std::min<int64_t>(THEIR_CHUNK_FRAMES, frames - done));
+        xmp_play_buffer(context, buffer->values.data() + done * 2, n * 4, 0);  // 0: loop on
+        done += n;
+    }
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    xmp_end_player(context);
+    xmp_release_module(context);
+    xmp_free_context(context);
+    return elapsed.count();
+}
+#endif
+
+#ifdef BENCH_WITH_LIBOPENMPT
+double time_libopenmpt(const std::vector<char>& bytes, int64_t frames, PcmBuffer* buffer)
+{
+    openmpt_module* module = openmpt_module_create_from_memory2(
+        bytes.data(), bytes.size(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        nullptr);
+    if (module == nullptr) return -1.0;
+    openmpt_module_set_render_param(module, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, 2);
+    openmpt_module_set_repeat_count(module, -1);  // loop on, as ours does
+    const Clock::time_point start = Clock::now();
+    for (int64_t done = 0; done < frames;) {
+        const size_t n = size_t(std::min<int64_t>(THEIR_CHUNK_FRAMES, frames - done));
+        const size_t got = openmpt_module_read_interleaved_stereo(
+            module, OUTPUT_RATE, n, buffer->values.data() + done * 2);
+        if (got == 0) break;
+        done += int64_t(got);
+    }
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    openmpt_module_destroy(module);
+    return elapsed.count();
+}
+#endif
+
+// The best of `runs` timings, negative when the module does not load.
+template <typename Render>
+double best_of(int runs, Render render)
+{
+    double best = -1.0;
+    for (int run = 0; run < runs; ++run) {
+        const double seconds = render();
+        if (seconds < 0.0) return -1.0;
+        if (best < 0.0 || seconds < best) best = seconds;
+    }
+    return best;
+}
+
+struct Column {
+    const char* name;
+    double (*time)(const fs::path& file, const std::vector<char>& bytes, int64_t frames,
+                   PcmBuffer* buffer);
+    double log_ratio_sum = 0.0;  // of ours / theirs
+    int ratio_count = 0;
+};
+
+std::vector<fs::path> corpus_files()
+{
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(INTRO_CORPUS_DIR, error)) {
+        std::string extension = entry.path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+        if (extension == ".xm") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: bench_render [--seconds N] [--runs N] [FILE...]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    double seconds = 60.0;
+    int runs = 3;
+    std::vector<fs::path> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--seconds" && i + 1 < argc) {
+            seconds = std::atof(argv[++i]);
+            if (!(seconds > 0.0)) return usage();
+        } else if (argument == "--runs" && i + 1 < argc) {
+            runs = std::atoi(argv[++i]);
+            if (runs < 1) return usage();
+        } else if (argument.rfind("--", 0) == 0) {
+            return usage();
+        } else {
+            files.emplace_back(argument);
+        }
+    }
+    if (files.empty()) files = corpus_files();
+    if (files.empty()) {
+        std::fprintf(stderr, "bench_render: no modules (corpus at %s)\n", INTRO_CORPUS_DIR);
+        return 1;
+    }
+    set_stream_callbacks(diskfile_open, diskfile_close, diskfile_read, diskfile_seek,
+                         diskfile_tell);
+
+    const int64_t frames = int64_t(seconds * OUTPUT_RATE);
+    PcmBuffer buffer;
+    buffer.values.resize(size_t(frames) * 2 + THEIR_CHUNK_FRAMES * 2);
+
+    std::vector<Column> columns;
+    columns.push_back({"ours", [](const fs::path& file, const std::vector<char>&, int64_t n,
+                                  PcmBuffer* pcm) { return time_ours(file, n, pcm); }});
+#ifdef BENCH_WITH_LIBXMP
+    columns.push_back({"libxmp", [](const fs::path&, const std::vector<char>& bytes, int64_t n,
+                                    PcmBuffer* pcm) { return time_libxmp(bytes, n, pcm); }});
+#endif
+#ifdef BENCH_WITH_LIBOPENMPT
+    columns.push_back({"libopenmpt", [](const fs::path&, const std::vector<char>& bytes,
+                                        int64_t n, PcmBuffer* pcm) {
+                           return time_libopenmpt(bytes, n, pcm);
+                       }});
+#endif
+
+    std::printf("%.0f s of each module at %d Hz, best of %d runs; x = times faster than real "
+                "time\n\n",
+                seconds, OUTPUT_RATE, runs);
+    std::printf("%-34s", "module");
+    for (const Column& column : columns) std::printf(" %12s", column.name);
+    for (size_t c = 1; c < columns.size(); ++c) std::printf("  ours/%-10s", columns[c].name);
+    std::printf("\n");
+
+    for (const fs::path& file : files) {
+        std::ifstream stream(file, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(stream)),
+                                      std::istreambuf_iterator<char>());
+        std::vector<double> speed;
+        for (const Column& column : columns) {
+            const double time = best_of(runs, [&] {
+                return column.time(file, bytes, frames, &buffer);
+            });
+            speed.push_back(time > 0.0 ? seconds / time : -1.0);
+        }
+        std::printf("%-34s", file.filename().string().c_str());
+        for (double x : speed) {
+            if (x < 0.0)
+                std::printf(" %12s", "no load");
+            else
+                std::printf(" %11.0fx", x);
+        }
+        for (size_t c = 1; c < columns.size(); ++c) {
+            if (speed[0] > 0.0 && speed[c] > 0.0) {
+                const double ratio = speed[0] / speed[c];
+                columns[c].log_ratio_sum += std::log(ratio);
+                ++columns[c].ratio_count;
+                std::printf("  %15.2f", ratio);
+            } else {
+                std::printf("  %15s", "-");
+            }
+        }
+        std::printf("\n");
+    }
+    std::printf("%-34s", "geometric mean");
+    for (size_t c = 0; c < columns.size(); ++c) std::printf(" %12s", "");
+    for (size_t c = 1; c < columns.size(); ++c) {
+        if (columns[c].ratio_count > 0)
+            std::printf("  %15.2f", std::exp(columns[c].log_ratio_sum / columns[c].ratio_count));
+        else
+            std::printf("  %15s", "-");
+    }
+    std::printf("\n");
+    return 0;
+}
