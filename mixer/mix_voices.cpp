@@ -83,6 +83,16 @@ uint64_t advance_position(uint64_t position, uint64_t advance)
     return (position & ~uint64_t(1)) + advance;  // bit 0 of the fraction is dropped
 }
 
+// The position after frame_count frames, as frame_count advances would leave it: for an odd
+// step each advance after the first also loses the bit 0 that the previous one set.
+uint64_t skip_frames(uint64_t position, uint64_t advance, int32_t frame_count)
+{
+    if (frame_count <= 0) return position;
+    const uint64_t odd = advance & 1;
+    return (position & ~uint64_t(1)) + uint64_t(frame_count) * advance -
+           uint64_t(frame_count - 1) * odd;
+}
+
 // Fixed gains, two frames per pass; the interpolation of one frame overlaps the
 // multiply-adds of the other.
 uint64_t mix_steady(float* out, int32_t pairs, const int16_t* data, uint64_t position,
@@ -235,6 +245,10 @@ void mix_voice(MixerVoice* voice, float* out, int32_t frame_count)
         if (r > 0) {
             position = mix_ramped(out, n, data, position, advance, rg_left, rg_right,
                                   voice->ramp_step_left, voice->ramp_step_right, voice);
+        } else if (voice->left_gain == 0 && voice->right_gain == 0 && voice->ramp_left == 0 &&
+                   voice->ramp_right == 0) {
+            // A voice faded out to silence adds only zeros: it just moves on.
+            position = skip_frames(position, advance, n);
         } else {
             position = mix_steady(out, n / 2, data, position, advance, g_left, g_right);
             if (n % 2 != 0)
