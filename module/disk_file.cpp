@@ -17,6 +17,7 @@ struct DiskFile {
 }  // namespace
 
 void* diskfile_open(const char* name) {
+    if (!name) return nullptr;
     std::FILE* file = std::fopen(name, "rb");
     if (!file) return nullptr;
     // A directory opens on some systems but cannot be read; a failed first read tells.

@@ -21,9 +21,10 @@ void memfile_close(void* file) {
 int32_t memfile_read(void* buffer, int32_t count, void* file) {
     auto* memory = static_cast<MemoryFile*>(file);
     int64_t left = int64_t{memory->length} - memory->position;  // seeks keep position in 0..length
-    int64_t n = count < 0 ? 0 : count;
+    int64_t n = count;
     if (n > left) n = left;
-    if (n > 0) std::memcpy(buffer, memory->data + memory->position, static_cast<size_t>(n));
+    if (n <= 0) return 0;
+    std::memcpy(buffer, memory->data + memory->position, static_cast<size_t>(n));
     memory->position += static_cast<int32_t>(n);
     return static_cast<int32_t>(n);
 }

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "module/xm_loader.h"
+#include "song_checks.h"
+#include "support/xm_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Inputs kept from fuzzing the loader (tests/fuzz): each must load or be refused cleanly.
+TEST(FuzzInputs, EachLoadsOrIsRefusedCleanly) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(FUZZ_INPUTS_DIR)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& path : files) {
+        SCOPED_TRACE(path.filename().string());
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
+        Song* song = load_song_from_bytes(bytes);
+        if (song) expect_song_is_sound(song);
+        free_song(song);
+    }
+}
+
+}  // namespace
