@@ -15,13 +15,15 @@ FT_Library library = nullptr;
 FT_Face faces[MAX_FONTS] = {};
 int font_count = 0;
 
-FT_Fixed to_16_16(double value) {
+FT_Fixed to_16_16(double value)
+{
     return static_cast<FT_Fixed>(std::lround(value * 65536.0));
 }
 
 }  // namespace
 
-int open_font(const char* file_name) {
+int open_font(const char* file_name)
+{
     if (!library && FT_Init_FreeType(&library) != 0) return -1;
     if (font_count == MAX_FONTS) return -1;
     std::string path = std::string(ASSETGEN_FONT_DIR) + "/" + file_name;
@@ -29,7 +31,8 @@ int open_font(const char* file_name) {
     return font_count++;
 }
 
-GlyphBitmap render_glyph(int font, char32_t character, const GlyphStyle& style) {
+GlyphBitmap render_glyph(int font, char32_t character, const GlyphStyle& style)
+{
     GlyphBitmap glyph;
     FT_Face face = faces[font];
     // Sizes in 26.6 points at 72 dpi: one point is one pixel.
@@ -61,7 +64,8 @@ GlyphBitmap render_glyph(int font, char32_t character, const GlyphStyle& style) 
     return glyph;
 }
 
-InkBox ink_box(const GlyphBitmap& glyph, int threshold) {
+InkBox ink_box(const GlyphBitmap& glyph, int threshold)
+{
     InkBox box{glyph.width, glyph.height, -1, -1};
     for (int y = 0; y < glyph.height; ++y) {
         for (int x = 0; x < glyph.width; ++x) {

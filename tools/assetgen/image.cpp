@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-RgbImage make_rgb_image(int width, int height) {
+RgbImage make_rgb_image(int width, int height)
+{
     RgbImage image;
     image.width = width;
     image.height = height;
@@ -11,7 +12,8 @@ RgbImage make_rgb_image(int width, int height) {
     return image;
 }
 
-Mask make_mask(int width, int height) {
+Mask make_mask(int width, int height)
+{
     Mask mask;
     mask.width = width;
     mask.height = height;
@@ -19,27 +21,32 @@ Mask make_mask(int width, int height) {
     return mask;
 }
 
-double mask_at(const Mask& mask, int x, int y) {
+double mask_at(const Mask& mask, int x, int y)
+{
     if (x < 0 || y < 0 || x >= mask.width || y >= mask.height) return 0.0;
     return mask.values[static_cast<size_t>(y) * mask.width + x];
 }
 
-Colour mix(Colour a, Colour b, double t) {
+Colour mix(Colour a, Colour b, double t)
+{
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-Colour scale(Colour c, double factor) {
+Colour scale(Colour c, double factor)
+{
     return {c.r * factor, c.g * factor, c.b * factor};
 }
 
-void blend_pixel(RgbImage& image, int x, int y, Colour colour, double alpha) {
+void blend_pixel(RgbImage& image, int x, int y, Colour colour, double alpha)
+{
     if (x < 0 || y < 0 || x >= image.width || y >= image.height || alpha <= 0.0) return;
     alpha = std::min(alpha, 1.0);
     Colour& pixel = image.pixels[static_cast<size_t>(y) * image.width + x];
     pixel = mix(pixel, colour, alpha);
 }
 
-Mask dilate(const Mask& mask, double radius) {
+Mask dilate(const Mask& mask, double radius)
+{
     Mask result = make_mask(mask.width, mask.height);
     int reach = static_cast<int>(std::ceil(radius));
     for (int y = 0; y < mask.height; ++y) {
@@ -60,7 +67,8 @@ Mask dilate(const Mask& mask, double radius) {
     return result;
 }
 
-static Mask box_blur(const Mask& mask, int radius, bool horizontal) {
+static Mask box_blur(const Mask& mask, int radius, bool horizontal)
+{
     Mask result = make_mask(mask.width, mask.height);
     double window = 2.0 * radius + 1.0;
     for (int y = 0; y < mask.height; ++y) {
@@ -74,7 +82,8 @@ static Mask box_blur(const Mask& mask, int radius, bool horizontal) {
     return result;
 }
 
-Mask blur(const Mask& mask, int radius) {
+Mask blur(const Mask& mask, int radius)
+{
     int box = std::max(1, radius / 2);
     Mask result = mask;
     for (int pass = 0; pass < 3; ++pass) {
@@ -84,7 +93,8 @@ Mask blur(const Mask& mask, int radius) {
     return result;
 }
 
-Mask shifted(const Mask& mask, double dx, double dy) {
+Mask shifted(const Mask& mask, double dx, double dy)
+{
     Mask result = make_mask(mask.width, mask.height);
     for (int y = 0; y < mask.height; ++y) {
         for (int x = 0; x < mask.width; ++x) {

@@ -14,7 +14,6 @@ constexpr double CAP_HEIGHT = 100.0;
 constexpr double SHEAR = 0.16;          // a slight forward lean
 constexpr double LETTER_GAP = -3.0;     // pixels between letters, after the font's spacing
 constexpr int DEPTH = 9;                // pixels of extrusion, down and to the right
-constexpr double REFLECTION_SQUASH = 0.42;
 constexpr int REFLECTION_GAP = 6;       // rows between the depth's bottom and the reflection
 
 // The chrome face: a sky above a bright horizon, a dark band, then a sunset towards the foot.
@@ -33,7 +32,8 @@ constexpr Colour RIM = {0.02, 0.02, 0.10};
 constexpr Colour GLOW = {0.40, 0.12, 0.75};
 constexpr Colour HIGHLIGHT = {1.0, 1.0, 1.0};
 
-Colour face_colour(double t) {
+Colour face_colour(double t)
+{
     t = std::clamp(t, 0.0, 1.0);
     constexpr int stops = sizeof(FACE_GRADIENT) / sizeof(FACE_GRADIENT[0]);
     for (int i = 1; i < stops; ++i) {
@@ -47,7 +47,8 @@ Colour face_colour(double t) {
 }
 
 // Coverage of the title lettering, fitted to TITLE_WIDTH and CAP_HEIGHT.
-Mask letter_mask(double& cap_top, double& cap_bottom) {
+Mask letter_mask(double& cap_top, double& cap_bottom)
+{
     Mask mask = make_mask(LOGO_WIDTH, LOGO_HEIGHT);
     int font = open_font("DejaVuSans-Bold.ttf");
     if (font < 0) return mask;
@@ -90,7 +91,8 @@ Mask letter_mask(double& cap_top, double& cap_bottom) {
 
 // Four-pointed glint: long thin rays and a soft core, all at least two pixels thick so the
 // vertical squeeze of the logo cannot drop them.
-double glint(double dx, double dy, double size) {
+double glint(double dx, double dy, double size)
+{
     double ax = std::fabs(dx);
     double ay = std::fabs(dy);
     double horizontal = std::exp(-ay / 1.1) * std::exp(-ax / (size * 0.9));
@@ -106,7 +108,8 @@ constexpr Glint GLINTS[] = {{30, 16, 9}, {205, 14, 7}, {355, 66, 6}, {452, 108, 
 
 }  // namespace
 
-void draw_logo(RgbImage& picture) {
+void draw_logo(RgbImage& picture)
+{
     double cap_top = 0.0;
     double cap_bottom = 0.0;
     Mask face = letter_mask(cap_top, cap_bottom);
@@ -123,12 +126,14 @@ void draw_logo(RgbImage& picture) {
     RgbImage logo = make_rgb_image(LOGO_WIDTH, LOGO_HEIGHT);
 
     // Reflection below, drawn first: the face mirrored at its foot, squashed and fading out.
+    // It ends on the logo's last row with the top of the capitals.
     int reflection_top = static_cast<int>(cap_bottom) + DEPTH + REFLECTION_GAP;
+    double reflection_rows = LOGO_LAST_ROW + 1 - reflection_top;
+    double squash = reflection_rows / (cap_bottom - cap_top);
     for (int y = reflection_top; y <= LOGO_LAST_ROW; ++y) {
-        double depth_into = (y - reflection_top) / REFLECTION_SQUASH;
+        double depth_into = (y - reflection_top) / squash;
         double source_y = cap_bottom - 1.0 - depth_into;
-        if (source_y < cap_top) break;
-        double fade = 0.55 * (1.0 - (y - reflection_top) / double(LOGO_LAST_ROW + 1 - reflection_top));
+        double fade = 0.6 * (1.0 - 0.75 * (y - reflection_top) / reflection_rows);
         bool ripple_gap = ((y - reflection_top) / 2) % 3 == 2;  // water lines two rows thick
         if (ripple_gap) fade *= 0.35;
         double wave = 2.0 * std::sin((y - reflection_top) * 0.55);

@@ -21,31 +21,36 @@ struct AssetFile {
     std::vector<uint8_t> bytes;
 };
 
-std::vector<uint8_t> bytes_of(const std::string& text) {
+std::vector<uint8_t> bytes_of(const std::string& text)
+{
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-bool read_file(const std::string& path, std::vector<uint8_t>& bytes) {
+bool read_file(const std::string& path, std::vector<uint8_t>& bytes)
+{
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }
 
-bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool write_file(const std::string& path, const std::vector<uint8_t>& bytes)
+{
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
 
-int usage() {
+int usage()
+{
     std::fprintf(stderr, "usage: assetgen --write DIR | --check DIR\n");
     return 2;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3) return usage();
     bool check = std::strcmp(argv[1], "--check") == 0;
     if (!check && std::strcmp(argv[1], "--write") != 0) return usage();

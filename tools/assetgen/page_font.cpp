@@ -12,14 +12,16 @@ constexpr double PAGE_FONT_SIZE = 16.0;  // gives capitals 11 rows high
 constexpr double PAGE_FONT_EMBOLDEN = 0.35;
 constexpr int COVERAGE_THRESHOLD = 48;   // faint edge pixels do not count as ink for fitting
 
-char32_t glyph_character(char c) {
+char32_t glyph_character(char c)
+{
     if (c >= 'a' && c <= 'z') return static_cast<char32_t>(c - 'a' + 'A');
     return static_cast<char32_t>(c);
 }
 
 }  // namespace
 
-void draw_page_font(std::vector<uint8_t>& picture) {
+void draw_page_font(std::vector<uint8_t>& picture)
+{
     int font = open_font("DejaVuSans-Bold.ttf");
     if (font < 0) return;
     for (int k = 0; k < PAGE_CHARSET_LENGTH; ++k) {

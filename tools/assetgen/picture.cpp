@@ -22,21 +22,24 @@ constexpr int BLACK_LIMIT = 6;  // colours this close to black (sum of 0..255 ch
 using Rgb = std::array<int, 3>;
 
 // Differences in green count most and in blue least, roughly as the eye weighs them.
-int distance(const Rgb& a, const Rgb& b) {
+int distance(const Rgb& a, const Rgb& b)
+{
     int dr = a[0] - b[0];
     int dg = a[1] - b[1];
     int db = a[2] - b[2];
     return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
 }
 
-Rgb to_rgb(const Colour& c) {
+Rgb to_rgb(const Colour& c)
+{
     auto channel = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
     return {channel(c.r), channel(c.g), channel(c.b)};
 }
 
 // Weighted k-means over the distinct colours of the artwork, started from colours spread
 // evenly by brightness, so the same picture always gives the same palette.
-std::vector<Rgb> choose_colours(const std::map<Rgb, int>& histogram, int count) {
+std::vector<Rgb> choose_colours(const std::map<Rgb, int>& histogram, int count)
+{
     std::vector<std::pair<Rgb, int>> colours(histogram.begin(), histogram.end());
     std::stable_sort(colours.begin(), colours.end(), [](const auto& a, const auto& b) {
         return 2 * a.first[0] + 5 * a.first[1] + a.first[2] < 2 * b.first[0] + 5 * b.first[1] + b.first[2];
@@ -72,17 +75,20 @@ std::vector<Rgb> choose_colours(const std::map<Rgb, int>& histogram, int count) 
     return centres;
 }
 
-void put_u16(std::vector<uint8_t>& out, uint32_t value) {
+void put_u16(std::vector<uint8_t>& out, uint32_t value)
+{
     out.push_back(static_cast<uint8_t>(value));
     out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
-void put_u32(std::vector<uint8_t>& out, uint32_t value) {
+void put_u32(std::vector<uint8_t>& out, uint32_t value)
+{
     put_u16(out, value & 0xFFFF);
     put_u16(out, value >> 16);
 }
 
-std::vector<uint8_t> palette_file(const std::vector<Rgb>& entries) {
+std::vector<uint8_t> palette_file(const std::vector<Rgb>& entries)
+{
     std::vector<uint8_t> out;
     for (char c : {'R', 'I', 'F', 'F'}) out.push_back(static_cast<uint8_t>(c));
     put_u32(out, PALETTE_FILE_SIZE - 8);
@@ -99,7 +105,8 @@ std::vector<uint8_t> palette_file(const std::vector<Rgb>& entries) {
 
 }  // namespace
 
-PictureAssets make_picture() {
+PictureAssets make_picture()
+{
     RgbImage art = make_rgb_image(PICTURE_WIDTH, PICTURE_HEIGHT);
     draw_logo(art);
     draw_rings(art);

@@ -24,7 +24,8 @@ constexpr Colour RING_HALO = {0.25, 0.55, 1.0};  // blue glow on both sides
 
 }  // namespace
 
-void draw_rings(RgbImage& picture) {
+void draw_rings(RgbImage& picture)
+{
     for (const Ring& ring : RINGS) {
         int first_column = static_cast<int>(std::floor(ring.centre_x - 16.0));
         for (int y = 0; y < SPRITE_CELL; ++y) {

@@ -10,14 +10,16 @@ namespace {
 constexpr int MAX_PATTERNS = 256;
 constexpr int MAX_ROWS = 256;
 
-int hex_digit(char c) {
+int hex_digit(char c)
+{
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
 
-bool parse_hex(const std::string& text, int& value) {
+bool parse_hex(const std::string& text, int& value)
+{
     if (text.empty()) return false;
     value = 0;
     for (char c : text) {
@@ -28,7 +30,8 @@ bool parse_hex(const std::string& text, int& value) {
     return true;
 }
 
-bool parse_note(const std::string& text, uint8_t& note) {
+bool parse_note(const std::string& text, uint8_t& note)
+{
     if (text == "---") {
         note = 0;
         return true;
@@ -48,7 +51,8 @@ bool parse_note(const std::string& text, uint8_t& note) {
     return false;
 }
 
-bool parse_cell(const std::string& text, XmCell& cell) {
+bool parse_cell(const std::string& text, XmCell& cell)
+{
     std::istringstream fields(text);
     std::string note, instrument, volume, effect, extra;
     if (!(fields >> note >> instrument >> volume >> effect) || (fields >> extra)) return false;
@@ -73,18 +77,21 @@ bool parse_cell(const std::string& text, XmCell& cell) {
 }
 
 // A line whose first non-blank character is '#' is a comment ('#' inside a line is a sharp).
-std::string strip_comment(const std::string& line) {
+std::string strip_comment(const std::string& line)
+{
     size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#') return std::string();
     size_t last = line.find_last_not_of(" \t\r");
     return line.substr(0, last + 1);
 }
 
-std::string where(const std::string& path, int line) {
+std::string where(const std::string& path, int line)
+{
     return path + ":" + std::to_string(line) + ": ";
 }
 
-bool read_pattern(const std::string& path, int channel_count, XmPattern& pattern, std::string& error) {
+bool read_pattern(const std::string& path, int channel_count, XmPattern& pattern, std::string& error)
+{
     std::ifstream in(path);
     std::string line;
     int line_number = 0;
@@ -123,7 +130,8 @@ bool read_pattern(const std::string& path, int channel_count, XmPattern& pattern
     return true;
 }
 
-bool read_song_file(const std::string& path, XmSong& song, std::string& error) {
+bool read_song_file(const std::string& path, XmSong& song, std::string& error)
+{
     std::ifstream in(path);
     if (!in) {
         error = "cannot read " + path;
@@ -167,7 +175,8 @@ bool read_song_file(const std::string& path, XmSong& song, std::string& error) {
 
 }  // namespace
 
-bool read_score(const std::string& folder, int channel_count, XmSong& song, std::string& error) {
+bool read_score(const std::string& folder, int channel_count, XmSong& song, std::string& error)
+{
     song.channel_count = channel_count;
     if (!read_song_file(folder + "/song.txt", song, error)) return false;
     for (int index = 0; index < MAX_PATTERNS; ++index) {

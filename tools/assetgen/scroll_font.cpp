@@ -28,18 +28,21 @@ constexpr GlyphFrame SPECIAL_FRAMES[] = {
     {'.', 20, 29},
 };
 
-GlyphFrame frame_of(char c) {
+GlyphFrame frame_of(char c)
+{
     for (const GlyphFrame& frame : SPECIAL_FRAMES)
         if (frame.character == c) return frame;
     return {c, 0, 27};  // the letters
 }
 
-char32_t glyph_character(char c) {
+char32_t glyph_character(char c)
+{
     if (c >= 'a' && c <= 'z') return static_cast<char32_t>(c - 'a' + 'A');
     return static_cast<char32_t>(c);
 }
 
-void draw_glyph(std::vector<uint8_t>& font_bitmap, int face, int k) {
+void draw_glyph(std::vector<uint8_t>& font_bitmap, int face, int k)
+{
     char c = scroll_charset[k];
     if (c == ' ') return;
     GlyphFrame frame = frame_of(c);
@@ -80,7 +83,8 @@ void draw_glyph(std::vector<uint8_t>& font_bitmap, int face, int k) {
 
 }  // namespace
 
-std::vector<uint8_t> make_scroll_font() {
+std::vector<uint8_t> make_scroll_font()
+{
     std::vector<uint8_t> font_bitmap(static_cast<size_t>(SCROLL_FONT_WIDTH) * SCROLL_FONT_HEIGHT, 0);
     int face = open_font("DejaVuSans-Bold.ttf");
     if (face < 0) return font_bitmap;

@@ -50,7 +50,8 @@ constexpr const char* SCROLL_MESSAGE =
     "greetings to all who still love pixels and trackers.   "
     "see you at the next party!   and now the text wraps...";
 
-int advance_of(char c) {
+int advance_of(char c)
+{
     const char* found = std::strchr(page_charset, c);
     if (!found || c == '\0') return -1;
     int k = static_cast<int>(found - page_charset);
@@ -59,7 +60,8 @@ int advance_of(char c) {
 
 }  // namespace
 
-std::string make_page_text(std::string& error) {
+std::string make_page_text(std::string& error)
+{
     std::string text;
     for (int line = 0; line < PAGE_LINES; ++line) {
         const char* words = PAGE_LINES_TEXT[line];
@@ -94,7 +96,8 @@ std::string make_page_text(std::string& error) {
     return text;
 }
 
-std::string make_scroll_text(std::string& error) {
+std::string make_scroll_text(std::string& error)
+{
     std::string text = std::string(SCROLL_BANNER) + "#" + SCROLL_MESSAGE;
     for (char c : text) {
         if (c != '#' && (c == '\0' || !std::strchr(scroll_charset, c))) {

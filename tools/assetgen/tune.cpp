@@ -10,7 +10,8 @@ constexpr int TUNE_CHANNELS = 4;  // drums, bass, chords, lead
 
 }  // namespace
 
-std::vector<uint8_t> make_tune(const std::string& score_folder, std::string& error) {
+std::vector<uint8_t> make_tune(const std::string& score_folder, std::string& error)
+{
     XmSong song;
     if (!read_score(score_folder, TUNE_CHANNELS, song, error)) return {};
     song.linear_frequencies = false;  // Amiga periods

@@ -27,7 +27,8 @@ private:
 };
 
 // Scales to the full 8-bit range, peak at 127.
-std::vector<int8_t> to_8_bit(const std::vector<double>& wave) {
+std::vector<int8_t> to_8_bit(const std::vector<double>& wave)
+{
     double peak = 1e-9;
     for (double v : wave) peak = std::max(peak, std::fabs(v));
     std::vector<int8_t> out(wave.size());
@@ -39,7 +40,8 @@ std::vector<int8_t> to_8_bit(const std::vector<double>& wave) {
 // Tuning for a waveform of `period` frames a cycle: the relative note and finetune that make
 // note C-4 sound at C-4. The playback rate is 8363 Hz times 2^(semitones / 12), and the pitch
 // is that rate divided by the period. Amiga periods know finetune in steps of 16.
-void tune_to_period(XmInstrument& instrument, int period) {
+void tune_to_period(XmInstrument& instrument, int period)
+{
     double semitones = 12.0 * std::log2(C4_FREQUENCY * period / C4_RATE);
     int whole = static_cast<int>(std::floor(semitones + 0.5));
     int finetune = static_cast<int>(std::lround((semitones - whole) * 8.0)) * 16;
@@ -49,25 +51,29 @@ void tune_to_period(XmInstrument& instrument, int period) {
 
 // Band-limited waveforms from their harmonics, phase in cycles; `roll_off` is the harmonic
 // where a gentle low-pass starts taking the top off.
-double lowpass_gain(int harmonic, double roll_off) {
+double lowpass_gain(int harmonic, double roll_off)
+{
     double r = harmonic / roll_off;
     return 1.0 / std::sqrt(1.0 + r * r * r * r);
 }
 
-double saw(double phase, int harmonics, double roll_off) {
+double saw(double phase, int harmonics, double roll_off)
+{
     double sum = 0.0;
     for (int n = 1; n <= harmonics; ++n) sum += std::sin(2.0 * PI * n * phase) / n * lowpass_gain(n, roll_off);
     return sum;
 }
 
-double pulse(double phase, double duty, int harmonics, double roll_off) {
+double pulse(double phase, double duty, int harmonics, double roll_off)
+{
     double sum = 0.0;
     for (int n = 1; n <= harmonics; ++n)
         sum += 2.0 / (n * PI) * std::sin(n * PI * duty) * std::cos(2.0 * PI * n * phase) * lowpass_gain(n, roll_off);
     return sum;
 }
 
-XmInstrument kick() {
+XmInstrument kick()
+{
     XmInstrument instrument;
     instrument.name = "kick";
     const int length = 4200;
@@ -89,7 +95,8 @@ XmInstrument kick() {
     return instrument;
 }
 
-XmInstrument snare() {
+XmInstrument snare()
+{
     XmInstrument instrument;
     instrument.name = "snare";
     const int length = 4700;
@@ -115,7 +122,8 @@ XmInstrument snare() {
     return instrument;
 }
 
-XmInstrument hihat() {
+XmInstrument hihat()
+{
     XmInstrument instrument;
     instrument.name = "hihat";
     const int length = 1700;
@@ -136,7 +144,8 @@ XmInstrument hihat() {
     return instrument;
 }
 
-XmInstrument crash() {
+XmInstrument crash()
+{
     XmInstrument instrument;
     instrument.name = "crash";
     const double rate = 12530.0;  // relative note 7: C-4 plays at this rate
@@ -167,7 +176,8 @@ XmInstrument crash() {
 // A tone with an attack part played once and a loop repeated while the note sounds; every
 // part lasts whole cycles, so the loop joins without a click.
 XmInstrument tone(const char* name, int period, int attack_cycles, int loop_cycles,
-                  const std::function<double(double phase, double attack, double loop)>& shape) {
+                  const std::function<double(double phase, double attack, double loop)>& shape)
+{
     XmInstrument instrument;
     instrument.name = name;
     int attack_length = period * attack_cycles;
@@ -186,7 +196,8 @@ XmInstrument tone(const char* name, int period, int attack_cycles, int loop_cycl
     return instrument;
 }
 
-void set_envelope(XmInstrument& instrument, std::initializer_list<std::pair<int, int>> points, int sustain) {
+void set_envelope(XmInstrument& instrument, std::initializer_list<std::pair<int, int>> points, int sustain)
+{
     XmEnvelope& envelope = instrument.volume_envelope;
     envelope.point_count = 0;
     for (auto [x, y] : points) {
@@ -197,7 +208,8 @@ void set_envelope(XmInstrument& instrument, std::initializer_list<std::pair<int,
     envelope.sustain_point = sustain;
 }
 
-XmInstrument bass() {
+XmInstrument bass()
+{
     // A saw with a sine under it; its filter closes during the attack.
     XmInstrument instrument = tone("bass", 128, 4, 16, [](double phase, double attack, double) {
         double roll_off = 5.0 + 12.0 * attack * attack;
@@ -209,7 +221,8 @@ XmInstrument bass() {
     return instrument;
 }
 
-XmInstrument lead() {
+XmInstrument lead()
+{
     // A pulse whose width swings once per loop, with a little saw for body.
     XmInstrument instrument = tone("lead", 64, 8, 64, [](double phase, double attack, double loop) {
         double duty = 0.5 + 0.22 * std::sin(2.0 * PI * loop);
@@ -223,7 +236,8 @@ XmInstrument lead() {
     return instrument;
 }
 
-XmInstrument chord_pluck() {
+XmInstrument chord_pluck()
+{
     // A narrow pulse for the chord arpeggios; the envelope makes it a pluck.
     XmInstrument instrument = tone("chords", 64, 4, 4, [](double phase, double attack, double) {
         return pulse(phase, 0.3, 16, 10.0 + 6.0 * attack);
@@ -234,7 +248,8 @@ XmInstrument chord_pluck() {
     return instrument;
 }
 
-XmInstrument pad() {
+XmInstrument pad()
+{
     // Three saws a little apart in pitch: over the loop's 128 cycles they drift through one
     // full beat and meet again at its end.
     XmInstrument instrument = tone("pad", 64, 0, 128, [](double phase, double, double loop) {
@@ -269,7 +284,8 @@ constexpr const char* SLOT_MESSAGES[] = {
 
 }  // namespace
 
-std::vector<XmInstrument> make_tune_instruments() {
+std::vector<XmInstrument> make_tune_instruments()
+{
     std::vector<XmInstrument> instruments = {kick(), snare(), hihat(), bass(), lead(), chord_pluck(), pad(), crash()};
     for (XmInstrument& instrument : instruments) instrument.sample_name = instrument.name;
     size_t messages = sizeof(SLOT_MESSAGES) / sizeof(SLOT_MESSAGES[0]);

@@ -38,7 +38,8 @@ public:
 
 // A cell with every field present is stored as five plain bytes; otherwise a mask byte (bit 7
 // set) says which fields follow, the way the trackers pack their patterns.
-void write_cell(Writer& out, const XmCell& cell) {
+void write_cell(Writer& out, const XmCell& cell)
+{
     uint8_t fields[5] = {cell.note, cell.instrument, cell.volume, cell.effect, cell.param};
     uint8_t mask = 0x80;
     for (int i = 0; i < 5; ++i)
@@ -52,7 +53,8 @@ void write_cell(Writer& out, const XmCell& cell) {
         if (fields[i] != 0) out.u8(fields[i]);
 }
 
-void write_pattern(Writer& out, const XmPattern& pattern) {
+void write_pattern(Writer& out, const XmPattern& pattern)
+{
     out.u32(PATTERN_HEADER_SIZE);
     out.u8(0);  // packing type
     out.u16(static_cast<uint32_t>(pattern.row_count));
@@ -63,7 +65,8 @@ void write_pattern(Writer& out, const XmPattern& pattern) {
     out.patch_u16(size_at, static_cast<uint32_t>(out.size() - data_start));
 }
 
-void write_instrument(Writer& out, const XmInstrument& instrument) {
+void write_instrument(Writer& out, const XmInstrument& instrument)
+{
     bool has_sample = !instrument.sample.empty();
     out.u32(has_sample ? INSTRUMENT_HEADER_SIZE : EMPTY_INSTRUMENT_HEADER_SIZE);
     out.text(instrument.name, 22);
@@ -121,7 +124,8 @@ void write_instrument(Writer& out, const XmInstrument& instrument) {
 
 }  // namespace
 
-std::vector<uint8_t> write_xm(const XmSong& song) {
+std::vector<uint8_t> write_xm(const XmSong& song)
+{
     Writer out;
     out.text("Extended Module: ", 17);
     out.text(song.name, 20);
