@@ -34,6 +34,19 @@ int32_t nearest_source(int32_t i, int32_t source, int32_t destination)
     return static_cast<int32_t>((int64_t{2} * i + 1) * source / (int64_t{2} * destination));
 }
 
+// Rows of a few pixels (the scroller copies 2-pixel columns) are cheaper copied in place than
+// through a call.
+constexpr int32_t SHORT_ROW = 8;
+
+void copy_pixels(uint32_t* out, const uint32_t* in, int32_t count)
+{
+    if (count > SHORT_ROW) {
+        std::memcpy(out, in, size_t{static_cast<uint32_t>(count)} * 4);
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) out[i] = in[i];
+}
+
 uint32_t convert_pixel(uint32_t pixel, uint32_t destination_format)
 {
     return destination_format == FORMAT_X8R8G8B8 ? pixel & COLOUR_MASK : pixel | ALPHA_OPAQUE;
@@ -84,8 +97,7 @@ DeviceResult SoftDevice::update_surface(Surface* source, const Rect* source_rect
     if (!fits) return DEVICE_INVALID_CALL;
     if (cooperative_level != DEVICE_OK) return DEVICE_OK;
     for (int32_t row = 0; row < height; ++row)
-        std::memcpy(pixel_at(to->array, at.x, at.y + row), pixel_at(from->array, area.left, area.top + row),
-                    size_t{static_cast<uint32_t>(width)} * 4);
+        copy_pixels(pixel_at(to->array, at.x, at.y + row), pixel_at(from->array, area.left, area.top + row), width);
     return DEVICE_OK;
 }
 
@@ -119,7 +131,7 @@ DeviceResult SoftDevice::stretch_rect(Surface* source, const Rect* source_rect, 
         const int32_t source_y = from_area.top + nearest_source(y, source_height, height);
         uint32_t* out = pixel_at(to->array, to_area.left, to_area.top + y);
         if (plain_rows) {
-            std::memcpy(out, pixel_at(from->array, from_area.left, source_y), size_t{static_cast<uint32_t>(width)} * 4);
+            copy_pixels(out, pixel_at(from->array, from_area.left, source_y), width);
             continue;
         }
         const uint32_t* row = pixel_at(from->array, 0, source_y);
