@@ -3,6 +3,7 @@
 // All records are plain data, allocated zero-filled.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr uint8_t KEY_OFF = 0xFF;
@@ -88,6 +89,10 @@ struct Instrument {
     uint8_t vibrato_rate;
     uint16_t fadeout;
 };
+static_assert(offsetof(Instrument, fadeout) + sizeof(uint16_t) -
+                      offsetof(Instrument, volume_point_count) ==
+                  16,
+              "the loader reads volume_point_count through fadeout in one piece");
 
 struct Song {
     Pattern* patterns;        // pattern_slots entries

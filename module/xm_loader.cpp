@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <climits>
-#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,9 +10,8 @@
 #include "replay/track_channel.h"
 
 // Envelope points and the 16 bytes from volume_point_count through fadeout are read straight
-// into the records, so the host must lay them out as the file does.
+// into the records (song.h checks their layout), so the host must be little-endian as the file.
 static_assert(std::endian::native == std::endian::little);
-static_assert(offsetof(Instrument, fadeout) - offsetof(Instrument, volume_point_count) == 14);
 
 namespace {
 
@@ -37,8 +35,9 @@ constexpr uint8_t TYPE_16_BIT = 0x10;
 // tracks, and a cell can name instruments 1..128 only.
 constexpr int32_t MAX_INSTRUMENTS = 128;
 // All patterns together: twice the largest module of 256 patterns x 256 rows x 32 channels,
-// which also admits a few patterns of 65535 rows. Beyond that the module is refused rather
-// than allocated, since a 9-byte pattern header with no data can ask for 2 million cells.
+// which also admits two patterns of 65535 rows x 32 channels. Beyond that the module is
+// refused rather than allocated, since a 9-byte pattern header without data can ask for
+// 2 million cells.
 constexpr int64_t MAX_PATTERN_CELLS = int64_t{2} * 256 * 256 * TRACK_CHANNELS;
 // Keeps length x 2 + SAMPLE_GUARD_FRAMES x 2 bytes inside a 32-bit size.
 constexpr uint32_t MAX_SAMPLE_FRAMES = (uint32_t(INT32_MAX) - 2 * SAMPLE_GUARD_FRAMES) / 2;
@@ -165,9 +164,8 @@ void load_sample_data(Song* song, Sample* sample, int32_t instrument_index, int3
 
     // A sample that the file does not hold in full keeps the frames that are there.
     uint32_t frame_bytes = sample->bits / 8;
-    int32_t position = stream_tell(stream);
-    uint32_t held_bytes = position < stream_length ? uint32_t(stream_length - position) : 0;
-    uint32_t held_frames = held_bytes / frame_bytes;
+    int64_t held_bytes = int64_t{stream_length} - stream_tell(stream);
+    uint32_t held_frames = held_bytes > 0 ? uint32_t(held_bytes / frame_bytes) : 0;
     if (sample->length > held_frames) sample->length = held_frames;
     if (sample->length > MAX_SAMPLE_FRAMES) sample->length = MAX_SAMPLE_FRAMES;
     fit_loop(sample);
