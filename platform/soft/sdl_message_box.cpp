@@ -14,7 +14,8 @@ constexpr uint32_t MB_TYPE_MASK = 0x0F;
 // A box with an owner stays above the owner's SDL window.
 SDL_Window* owner_window(WindowHandle owner)
 {
-    return owner != nullptr && owner->alive ? owner->sdl_window : nullptr;
+    const WindowObject* window = live_window(owner);
+    return window != nullptr ? window->sdl_window : nullptr;
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ namespace {
 
 WindowObject* presenting_window(WindowHandle handle)
 {
-    if (handle == nullptr || !handle->alive || handle->renderer == nullptr) return nullptr;
-    return handle;
+    WindowObject* window = live_window(handle);
+    return window != nullptr && window->renderer != nullptr ? window : nullptr;
 }
 
 void match_window_mode(WindowObject* window, bool fullscreen)

@@ -69,11 +69,6 @@ RegisteredClass* find_class(const char* name)
     return nullptr;
 }
 
-WindowObject* live(WindowHandle window)
-{
-    return window != nullptr && window->alive ? window : nullptr;
-}
-
 void post(WindowHandle window, uint32_t message, WindowParam wparam, LongParam lparam)
 {
     if (queue_count == QUEUE_LENGTH) return;  // a full queue drops input, as Windows does
@@ -230,6 +225,16 @@ bool sdl_video_available()
         video_failed = true;
         return false;
     }
+    // Without a display SDL falls back on drivers that show nothing; only a test that asks
+    // for one of them by name gets it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible = driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 ||
+                                                 SDL_strcmp(driver, "dummy") == 0);
+    if (invisible && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        video_failed = true;
+        return false;
+    }
     video_started = true;
     return true;
 }
@@ -238,6 +243,14 @@ WindowObject* find_sdl_window(uint32_t sdl_id)
 {
     for (WindowObject& window : windows) {
         if (window.alive && window.sdl_id == sdl_id) return &window;
+    }
+    return nullptr;
+}
+
+WindowObject* live_window(WindowHandle window)
+{
+    for (WindowObject& slot : windows) {
+        if (&slot == window && slot.alive) return &slot;
     }
     return nullptr;
 }
@@ -304,7 +317,7 @@ int32_t get_system_metrics(int32_t index)
 
 bool show_window(WindowHandle handle, int32_t show_command)
 {
-    WindowObject* window = live(handle);
+    WindowObject* window = live_window(handle);
     if (window == nullptr) return false;
     const bool was_visible = window->visible;
     if (show_command == SW_HIDE) {
@@ -333,7 +346,7 @@ bool show_window(WindowHandle handle, int32_t show_command)
 
 bool update_window(WindowHandle handle)
 {
-    WindowObject* window = live(handle);
+    WindowObject* window = live_window(handle);
     if (window == nullptr) return false;
     if (window->visible && !window->painted) paint_background(window);
     return true;
@@ -381,7 +394,7 @@ bool peek_message(Message* message, WindowHandle window, uint32_t filter_min,
 bool translate_message(const Message* message)
 {
     if (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN) return false;
-    if (live(message->window) == nullptr) return false;
+    if (live_window(message->window) == nullptr) return false;
     // The key was posted from the event just read, so SDL's modifier state is still its own.
     const SDL_Keycode key = SDL_GetKeyFromScancode(
         static_cast<SDL_Scancode>((message->lparam >> 16) & 0xFF));
@@ -395,7 +408,7 @@ bool translate_message(const Message* message)
 
 WindowResult dispatch_message(const Message* message)
 {
-    WindowObject* window = live(message->window);
+    WindowObject* window = live_window(message->window);
     if (window == nullptr) return 0;
     return window->window_proc(window, message->message, message->wparam, message->lparam);
 }
@@ -403,7 +416,7 @@ WindowResult dispatch_message(const Message* message)
 WindowResult def_window_proc(WindowHandle handle, uint32_t message, WindowParam wparam,
                              LongParam lparam)
 {
-    WindowObject* window = live(handle);
+    WindowObject* window = live_window(handle);
     if (window == nullptr) return 0;
     switch (message) {
     case WM_SYSKEYDOWN:
@@ -433,7 +446,7 @@ void post_quit_message(int32_t exit_code)
 WindowResult send_message(WindowHandle handle, uint32_t message, WindowParam wparam,
                           LongParam lparam)
 {
-    WindowObject* window = live(handle);
+    WindowObject* window = live_window(handle);
     if (window == nullptr) return 0;
     return window->window_proc(window, message, wparam, lparam);
 }

@@ -45,6 +45,8 @@ struct WindowObject {
 bool sdl_video_available();
 // The live window with this SDL window id, or null.
 WindowObject* find_sdl_window(uint32_t sdl_id);
+// The window behind a handle while it is alive; null for any other handle.
+WindowObject* live_window(WindowHandle window);
 
 // The Windows virtual-key code of an SDL key, 0 for keys without one.
 WindowParam virtual_key(SDL_Keycode key);
