@@ -23,7 +23,8 @@ int scroll_glyph_index(char ch)
 void draw_scroll_glyph(int k)
 {
     LockedRect locked = {};
-    scroll_strip->lock_rect(&locked, nullptr, 0);
+    // A refused lock leaves no pixels to draw into; the glyph is lost, nothing else.
+    if (scroll_strip->lock_rect(&locked, nullptr, 0) != DEVICE_OK) return;
     uint32_t* pixels = static_cast<uint32_t*>(locked.pBits);
     const int pitch = locked.Pitch / 4;
     for (int r = 0; r < SCROLL_GLYPH_ROWS; ++r) {

@@ -26,3 +26,7 @@ echo "== Windows build (MinGW-w64 i686)"
 cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-win32 -j"$jobs"
+
+echo "== Windows program under Wine"
+scripts/windows-check.sh build-win32/driver/intro.exe build/tools/xmrender/xmrender \
+  build-win32/windows-check

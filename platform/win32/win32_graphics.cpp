@@ -7,6 +7,13 @@
 
 #include <d3d9.h>
 
+// Direct3D 9 refuses LockRect while a surface's GDI context is out, yet the scroller draws
+// glyphs through a lock while it keeps the strip's context. So the context handed out only
+// names the surface; bit_blt takes the real GDI context for the copy alone.
+struct DeviceContext {
+    IDirect3DSurface9* surface;
+};
+
 namespace {
 
 HWND native_window(WindowHandle window)
@@ -70,14 +77,13 @@ struct Win32Surface final : Surface {
     DeviceResult unlock_rect() override { return surface->UnlockRect(); }
     DeviceResult get_dc(DeviceContext** dc) override
     {
-        HDC native = nullptr;
-        const HRESULT result = surface->GetDC(&native);
-        *dc = reinterpret_cast<DeviceContext*>(native);
-        return result;
+        *dc = new DeviceContext{surface};
+        return D3D_OK;
     }
     DeviceResult release_dc(DeviceContext* dc) override
     {
-        return surface->ReleaseDC(reinterpret_cast<HDC>(dc));
+        delete dc;
+        return D3D_OK;
     }
     uint32_t release() override
     {
@@ -276,6 +282,18 @@ Direct3D* direct3d_create(uint32_t sdk_version)
 bool bit_blt(DeviceContext* destination, int32_t x, int32_t y, int32_t width, int32_t height,
              DeviceContext* source, int32_t source_x, int32_t source_y, uint32_t rop)
 {
-    return BitBlt(reinterpret_cast<HDC>(destination), x, y, width, height,
-                  reinterpret_cast<HDC>(source), source_x, source_y, rop) != 0;
+    if (destination == nullptr || source == nullptr) return false;
+    HDC destination_dc = nullptr;
+    if (FAILED(destination->surface->GetDC(&destination_dc))) return false;
+    HDC source_dc = destination_dc;
+    const bool same_surface = source->surface == destination->surface;
+    if (!same_surface && FAILED(source->surface->GetDC(&source_dc))) {
+        destination->surface->ReleaseDC(destination_dc);
+        return false;
+    }
+    const bool copied =
+        BitBlt(destination_dc, x, y, width, height, source_dc, source_x, source_y, rop) != 0;
+    if (!same_surface) source->surface->ReleaseDC(source_dc);
+    destination->surface->ReleaseDC(destination_dc);
+    return copied;
 }
