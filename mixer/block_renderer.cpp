@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "mixer/lanes.h"
 #include "mixer/mix_voices.h"
 #include "mixer/mixer_voice.h"
 #include "mixer/output_stream.h"
@@ -122,17 +123,31 @@ void fill_block()
     fill_index = fill_index + 1 == block_count ? 0 : fill_index + 1;
 }
 
+static float to_pcm_value(float value)
+{
+    // Clamping first gives the same result as rounding first, and keeps the rounding trick
+    // within its range.
+    value = value < PCM_MAX ? value : PCM_MAX;
+    value = value > PCM_MIN ? value : PCM_MIN;
+    return (value + ROUNDING_BIAS) - ROUNDING_BIAS;
+}
+
 void convert_to_pcm16(int16_t* pcm, const float* mix, int32_t frame_count)
 {
     if (frame_count <= 0 || pcm == nullptr || mix == nullptr) return;
     const int32_t values = frame_count * VALUES_PER_FRAME;
-    for (int32_t i = 0; i < values; ++i) {
-        // Clamping first gives the same result as rounding first, and keeps the rounding
-        // trick within its range.
-        float value = mix[i];
-        value = value > PCM_MAX ? PCM_MAX : value;
-        value = value < PCM_MIN ? PCM_MIN : value;
-        value = (value + ROUNDING_BIAS) - ROUNDING_BIAS;
-        pcm[i] = int16_t(value);
+    const Float4 pcm_max = {PCM_MAX, PCM_MAX, PCM_MAX, PCM_MAX};
+    const Float4 pcm_min = {PCM_MIN, PCM_MIN, PCM_MIN, PCM_MIN};
+    const Float4 bias = {ROUNDING_BIAS, ROUNDING_BIAS, ROUNDING_BIAS, ROUNDING_BIAS};
+    int32_t i = 0;
+    for (; i + 4 <= values; i += 4) {  // the same steps as to_pcm_value, four at a time
+        Float4 value;
+        std::memcpy(&value, mix + i, sizeof value);
+        value = value < pcm_max ? value : pcm_max;
+        value = value > pcm_min ? value : pcm_min;
+        value = (value + bias) - bias;
+        const Int4 whole = __builtin_convertvector(value, Int4);
+        for (int k = 0; k < 4; ++k) pcm[i + k] = int16_t(whole[k]);
     }
+    for (; i < values; ++i) pcm[i] = int16_t(int32_t(to_pcm_value(mix[i])));
 }

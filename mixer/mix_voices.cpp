@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
+#include "mixer/lanes.h"
 #include "mixer/mixer_voice.h"
 #include "mixer/output_stream.h"
 #include "module/song.h"
@@ -93,21 +95,55 @@ uint64_t skip_frames(uint64_t position, uint64_t advance, int32_t frame_count)
            uint64_t(frame_count - 1) * odd;
 }
 
-// Fixed gains, two frames per pass; the interpolation of one frame overlaps the
-// multiply-adds of the other.
+void add_frame(float* out, float x, float gain_left, float gain_right)
+{
+    out[0] = out[0] + x * gain_left;
+    out[1] = out[1] + x * gain_right;
+}
+
+// Fixed gains, frames in pairs. After the first advance every position has the parity of the
+// step, so clearing bit 0 and adding the step is the same as adding the step without its
+// bit 0: from there on the positions of later frames are known without walking, and four
+// frames at a time are interpolated side by side.
 uint64_t mix_steady(float* out, int32_t pairs, const int16_t* data, uint64_t position,
                     uint64_t advance, float gain_left, float gain_right)
 {
-    for (int32_t i = 0; i < pairs; ++i) {
-        const float x0 = interpolate(data, position);
-        const uint64_t next = advance_position(position, advance);
-        const float x1 = interpolate(data, next);
-        position = advance_position(next, advance);
-        out[0] = out[0] + x0 * gain_left;
-        out[1] = out[1] + x0 * gain_right;
-        out[2] = out[2] + x1 * gain_left;
-        out[3] = out[3] + x1 * gain_right;
-        out += 4;
+    if (pairs <= 0) return position;
+    add_frame(out, interpolate(data, position), gain_left, gain_right);
+    position = advance_position(position, advance);
+    out += 2;
+    const uint64_t stride = advance & ~uint64_t(1);
+    const uint32_t stride_fraction = uint32_t(stride);
+    const Uint4 lane_fractions = {0, stride_fraction, 2 * stride_fraction, 3 * stride_fraction};
+    const Float4 gains = {gain_left, gain_right, gain_left, gain_right};
+    int32_t left = 2 * pairs - 1;
+    for (; left >= 4; left -= 4) {
+        const int32_t f0 = whole_frames(position);
+        const int32_t f1 = whole_frames(position + stride);
+        const int32_t f2 = whole_frames(position + 2 * stride);
+        const int32_t f3 = whole_frames(position + 3 * stride);
+        const Int4 first = {data[f0], data[f1], data[f2], data[f3]};
+        const Int4 second = {data[f0 + 1], data[f1 + 1], data[f2 + 1], data[f3 + 1]};
+        const Uint4 fractions = (uint32_t(position) + lane_fractions) >> 1;
+        const Float4 s0 = __builtin_convertvector(first, Float4);
+        const Float4 s1 = __builtin_convertvector(second, Float4);
+        const Float4 w = __builtin_convertvector(Int4(fractions), Float4) * WEIGHT_UNIT;
+        const Float4 x = s0 + w * (s1 - s0);
+        Float4 low;
+        Float4 high;
+        std::memcpy(&low, out, sizeof low);
+        std::memcpy(&high, out + 4, sizeof high);
+        low = low + __builtin_shuffle(x, Int4{0, 0, 1, 1}) * gains;
+        high = high + __builtin_shuffle(x, Int4{2, 2, 3, 3}) * gains;
+        std::memcpy(out, &low, sizeof low);
+        std::memcpy(out + 4, &high, sizeof high);
+        position += 4 * stride;
+        out += 8;
+    }
+    for (; left > 0; --left) {
+        add_frame(out, interpolate(data, position), gain_left, gain_right);
+        position += stride;
+        out += 2;
     }
     return position;
 }
