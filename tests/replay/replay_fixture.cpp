@@ -1,26 +1,17 @@
 #include "replay_fixture.h"
 
+#include "mixer/output_stream.h"
 #include "module/xm_loader.h"
 #include "replay/sequencer.h"
-#include "replay/tempo.h"
 
 void start_playback(Song* song)
 {
-    for (int32_t i = 0; i < VOICE_POOL_SIZE; i++) {
-        voice_pool[i] = MixerVoice{};
-        voice_pool[i].index = i;
-        voice_pool[i].step = 1;
-    }
+    reset_playback(song);
+    // Also the records past channel_count, so that no test sees another's tracks.
     for (int32_t i = 0; i < TRACK_CHANNELS; i++) {
         track_channels[i] = TrackChannel{};
         track_channels[i].voice = &voice_pool[i];
     }
-    song->global_volume = song->default_global_volume;
-    song->speed = song->default_speed;
-    set_bpm(song, song->default_bpm);
-    song->row = song->order = song->tick = 0;
-    song->pattern_delay_ticks = song->tick_samples_left = 0;
-    song->next_row = song->next_order = -1;
 }
 
 PlayedSong::PlayedSong(const XmSong& xm) : song(load_song_from_bytes(build_xm(xm)))

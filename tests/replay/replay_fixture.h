@@ -11,8 +11,8 @@
 #include "replay/track_channel.h"
 #include "support/xm_builder.h"
 
-// The playback reset: voices cleared with their own index and step 1, the played track
-// channels zeroed on their first voice, the song at row 0 of order 0.
+// The reset that playback starts with (voices cleared, track channels on their first voice,
+// the song at row 0 of order 0), for all 32 track channels.
 void start_playback(Song* song);
 
 // A loaded, started song that frees itself.
