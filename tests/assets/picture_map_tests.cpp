@@ -121,12 +121,8 @@ TEST(PageFont, GlyphsStayInTheirCellsWithTailsOnlyBelowTheCopiedRows)
         }
 }
 
-TEST(PageFont, SomeTailsReachBelowTheCopiedRowsButNoFurtherThanRow202)
+TEST(PageFont, NoInkReachesBelowRow202)
 {
-    bool tails = false;
-    for (int y = FONT_BOTTOM + 1; y <= FONT_TAIL_END; ++y)
-        for (int x = 0; x < FONT_RIGHT; ++x) tails |= !is_black(x, y);
-    EXPECT_TRUE(tails) << "Q, J, the brackets and the slash reach below the baseline";
     for (int y = FONT_TAIL_END + 1; y < PICTURE_HEIGHT; ++y)
         for (int x = 0; x < PICTURE_WIDTH; ++x) ASSERT_TRUE(is_black(x, y)) << x << ", " << y;
 }

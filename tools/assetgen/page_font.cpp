@@ -45,9 +45,22 @@ void draw_page_font(std::vector<uint8_t>& picture)
             box = ink_box(glyph, COVERAGE_THRESHOLD);
             ink_width = box.x1 - box.x0 + 1;
         }
-        // Centre the ink in the cell; the baseline sits on the last copied row.
-        int x_origin = left + (cell - ink_width) / 2 - box.x0;
+        // The baseline sits on the last copied row. Glyphs that reach below it or above the
+        // capitals (Q, J, the brackets, the slash) are squeezed into the copied rows, so that
+        // what the pages show of them is the whole glyph.
         int y_origin = PAGE_FONT_BASELINE + 1 - glyph.top;
+        const int rows = PAGE_FONT_BASELINE - PAGE_FONT_TOP + 1;
+        for (int pass = 0; pass < 3; ++pass) {
+            int height = box.y1 - box.y0 + 1;
+            if (y_origin + box.y0 >= PAGE_FONT_TOP && y_origin + box.y1 <= PAGE_FONT_BASELINE) break;
+            style.y_scale *= static_cast<double>(rows) / height;
+            glyph = render_glyph(font, glyph_character(c), style);
+            box = ink_box(glyph, COVERAGE_THRESHOLD);
+            y_origin = PAGE_FONT_TOP - box.y0;
+        }
+        ink_width = box.x1 - box.x0 + 1;
+        // Centre the ink in the cell.
+        int x_origin = left + (cell - ink_width) / 2 - box.x0;
         for (int y = 0; y < glyph.height; ++y) {
             int py = y_origin + y;
             if (py < PAGE_FONT_TOP || py > PAGE_FONT_TAIL_END) continue;
