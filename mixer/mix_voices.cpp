@@ -1,5 +1,6 @@
 #include "mixer/mix_voices.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -95,6 +96,15 @@ uint64_t skip_frames(uint64_t position, uint64_t advance, int32_t frame_count)
            uint64_t(frame_count - 1) * odd;
 }
 
+// Frames f and f + 1 in one 32-bit word: f in the low half, f + 1 in the high half.
+static_assert(std::endian::native == std::endian::little);
+int32_t frame_pair(const int16_t* data, int32_t frame)
+{
+    int32_t pair;
+    std::memcpy(&pair, data + frame, sizeof pair);
+    return pair;
+}
+
 void add_frame(float* out, float x, float gain_left, float gain_right)
 {
     out[0] = out[0] + x * gain_left;
@@ -122,11 +132,11 @@ uint64_t mix_steady(float* out, int32_t pairs, const int16_t* data, uint64_t pos
         const int32_t f1 = whole_frames(position + stride);
         const int32_t f2 = whole_frames(position + 2 * stride);
         const int32_t f3 = whole_frames(position + 3 * stride);
-        const Int4 first = {data[f0], data[f1], data[f2], data[f3]};
-        const Int4 second = {data[f0 + 1], data[f1 + 1], data[f2 + 1], data[f3 + 1]};
+        const Int4 neighbours = {frame_pair(data, f0), frame_pair(data, f1), frame_pair(data, f2),
+                            frame_pair(data, f3)};
         const Uint4 fractions = (uint32_t(position) + lane_fractions) >> 1;
-        const Float4 s0 = __builtin_convertvector(first, Float4);
-        const Float4 s1 = __builtin_convertvector(second, Float4);
+        const Float4 s0 = __builtin_convertvector((neighbours << 16) >> 16, Float4);
+        const Float4 s1 = __builtin_convertvector(neighbours >> 16, Float4);
         const Float4 w = __builtin_convertvector(Int4(fractions), Float4) * WEIGHT_UNIT;
         const Float4 x = s0 + w * (s1 - s0);
         Float4 low;
