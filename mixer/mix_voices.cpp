@@ -98,11 +98,21 @@ uint64_t skip_frames(uint64_t position, uint64_t advance, int32_t frame_count)
 
 // Frames f and f + 1 in one 32-bit word: f in the low half, f + 1 in the high half.
 static_assert(std::endian::native == std::endian::little);
-int32_t frame_pair(const int16_t* data, int32_t frame)
+Int4 frame_pair(const int16_t* data, int32_t frame)
 {
-    int32_t pair;
-    std::memcpy(&pair, data + frame, sizeof pair);
+    Int4 pair = {};
+    std::memcpy(&pair, data + frame, sizeof(int32_t));  // lane 0
     return pair;
+}
+
+// Four such words, one per lane, loaded straight into vector lanes.
+Int4 gather_pairs(const int16_t* data, int32_t f0, int32_t f1, int32_t f2, int32_t f3)
+{
+    const Int4 low = __builtin_shuffle(frame_pair(data, f0), frame_pair(data, f1),
+                                       Int4{0, 4, 1, 5});
+    const Int4 high = __builtin_shuffle(frame_pair(data, f2), frame_pair(data, f3),
+                                        Int4{0, 4, 1, 5});
+    return __builtin_shuffle(low, high, Int4{0, 1, 4, 5});
 }
 
 void add_frame(float* out, float x, float gain_left, float gain_right)
@@ -132,8 +142,7 @@ uint64_t mix_steady(float* out, int32_t pairs, const int16_t* data, uint64_t pos
         const int32_t f1 = whole_frames(position + stride);
         const int32_t f2 = whole_frames(position + 2 * stride);
         const int32_t f3 = whole_frames(position + 3 * stride);
-        const Int4 neighbours = {frame_pair(data, f0), frame_pair(data, f1), frame_pair(data, f2),
-                            frame_pair(data, f3)};
+        const Int4 neighbours = gather_pairs(data, f0, f1, f2, f3);
         const Uint4 fractions = (uint32_t(position) + lane_fractions) >> 1;
         const Float4 s0 = __builtin_convertvector((neighbours << 16) >> 16, Float4);
         const Float4 s1 = __builtin_convertvector(neighbours >> 16, Float4);
