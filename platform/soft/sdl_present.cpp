@@ -16,12 +16,28 @@ WindowObject* presenting_window(WindowHandle handle)
     return window != nullptr && window->renderer != nullptr ? window : nullptr;
 }
 
+// The window is also moved over the whole display itself, for a desktop without a window
+// manager (which would otherwise leave it where it is).
 void match_window_mode(WindowObject* window, bool fullscreen)
 {
     if (window->fullscreen == fullscreen) return;
-    SDL_SetWindowFullscreen(window->sdl_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window->fullscreen = fullscreen;
-    if (fullscreen) SDL_RaiseWindow(window->sdl_window);
+    if (!fullscreen) {
+        SDL_SetWindowFullscreen(window->sdl_window, 0);
+        const SDL_Rect& rect = window->windowed_rect;
+        SDL_SetWindowSize(window->sdl_window, rect.w, rect.h);
+        SDL_SetWindowPosition(window->sdl_window, rect.x, rect.y);
+        return;
+    }
+    SDL_Rect& rect = window->windowed_rect;
+    SDL_GetWindowPosition(window->sdl_window, &rect.x, &rect.y);
+    SDL_GetWindowSize(window->sdl_window, &rect.w, &rect.h);
+    SDL_Rect display{};
+    SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window->sdl_window), &display);
+    SDL_SetWindowPosition(window->sdl_window, display.x, display.y);
+    SDL_SetWindowSize(window->sdl_window, display.w, display.h);
+    SDL_SetWindowFullscreen(window->sdl_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_RaiseWindow(window->sdl_window);
 }
 
 void match_vsync(WindowObject* window, bool vsync)

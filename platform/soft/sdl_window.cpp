@@ -69,10 +69,13 @@ RegisteredClass* find_class(const char* name)
     return nullptr;
 }
 
-void post(WindowHandle window, uint32_t message, WindowParam wparam, LongParam lparam)
+// Adds a message at the end of the queue, or with `first` at its front.
+void post(WindowHandle window, uint32_t message, WindowParam wparam, LongParam lparam,
+          bool first = false)
 {
     if (queue_count == QUEUE_LENGTH) return;  // a full queue drops input, as Windows does
-    Message& entry = queue[(queue_head + queue_count) % QUEUE_LENGTH];
+    if (first) queue_head = (queue_head + QUEUE_LENGTH - 1) % QUEUE_LENGTH;
+    Message& entry = queue[first ? queue_head : (queue_head + queue_count) % QUEUE_LENGTH];
     entry = {};
     entry.window = window;
     entry.message = message;
@@ -393,16 +396,14 @@ bool peek_message(Message* message, WindowHandle window, uint32_t filter_min,
 
 bool translate_message(const Message* message)
 {
-    if (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN) return false;
-    if (live_window(message->window) == nullptr) return false;
-    // The key was posted from the event just read, so SDL's modifier state is still its own.
+    if (message->message != WM_KEYDOWN || live_window(message->window) == nullptr) return false;
+    // The key was posted from the event just read, so SDL's shift state is still its own.
     const SDL_Keycode key = SDL_GetKeyFromScancode(
         static_cast<SDL_Scancode>((message->lparam >> 16) & 0xFF));
     const uint32_t character = key_character(key, static_cast<uint16_t>(SDL_GetModState()));
     if (character == 0) return false;
-    constexpr uint32_t WM_SYSCHAR = 0x0106;
-    post(message->window, message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, character,
-         message->lparam);
+    // The character is the next message read, ahead of later keys.
+    post(message->window, WM_CHAR, character, message->lparam, true);
     return true;
 }
 

@@ -37,6 +37,7 @@ struct WindowObject {
     SDL_Texture* texture;
     uint32_t texture_width, texture_height;
     bool fullscreen;
+    SDL_Rect windowed_rect;  // where the window was before it went full screen
     bool vsync;
     bool painted;  // a frame (or the background) has been shown
 };
@@ -50,7 +51,8 @@ WindowObject* live_window(WindowHandle window);
 
 // The Windows virtual-key code of an SDL key, 0 for keys without one.
 WindowParam virtual_key(SDL_Keycode key);
-// The character that TranslateMessage would make of a key press, 0 for none.
+// The character that TranslateMessage would make of a key press, 0 for none (and for every
+// key pressed with Ctrl or Alt).
 uint32_t key_character(SDL_Keycode key, uint16_t modifiers);
 
 // Renderer and texture for a new window; false when it cannot show anything.
