@@ -24,9 +24,9 @@ struct CaptureSettings {
     // The 32-bit byte counter's value when playing starts: a value just below 2^32 shows the
     // wrap without hours of playing. The sink still starts reading at the ring's first byte.
     uint32_t start_position = 0;
-    // FOLLOW_MIXER: the block size the ring is refilled in (the sink never enters a block that
-    // has not been refilled since it was last played) and the most bytes one poll may play,
-    // 0 for no limit.
+    // FOLLOW_MIXER: the block size the ring is refilled in, which this pace needs (the sink
+    // never enters a block that has not been refilled since it was last played), and the most
+    // bytes one poll may play, 0 for no limit.
     uint32_t block_bytes = 0;
     uint32_t poll_step_bytes = 0;
     // open fails, as when the machine has no sound device.
