@@ -25,7 +25,8 @@ constexpr double RAMP_FIXED_SCALE = 256.0;
 
 // Counting frames needs a step; a voice that stands still is counted as a 256 Hz voice.
 constexpr uint32_t STILL_STEP_FRACTION = 0x017C6F8C;  // floor(2^32 * 256 / 44100)
-constexpr int COUNT_SHIFT = 8;                         // frames are counted in 1/2^24 units
+constexpr int COUNT_SHIFT = 8;
+constexpr int32_t RAMP_LENGTH_LIMIT = 128;  // the longest ramp the exact-sum reasoning covers                         // frames are counted in 1/2^24 units
 constexpr uint32_t MIRROR_FRACTION = 0xFFFFFFFFu;      // reflections land 1/2^32 short
 
 uint64_t pack_position(int32_t position, uint32_t fraction)
@@ -121,10 +122,37 @@ void add_frame(float* out, float x, float gain_left, float gain_right)
     out[1] = out[1] + x * gain_right;
 }
 
-// Fixed gains, frames in pairs. After the first advance every position has the parity of the
-// step, so clearing bit 0 and adding the step is the same as adding the step without its
-// bit 0: from there on the positions of later frames are known without walking, and four
-// frames at a time are interpolated side by side.
+// After the first advance every position has the parity of the step, so clearing bit 0 and
+// adding the step is the same as adding the step without its bit 0: from there on the
+// positions of later frames are known without walking, and four frames at a time are
+// interpolated side by side.
+struct Stride {
+    uint64_t step;         // the advance without its bit 0
+    Uint4 lane_fractions;  // fraction parts of 0 to 3 such steps
+};
+
+Stride stride_of(uint64_t advance)
+{
+    const uint64_t step = advance & ~uint64_t(1);
+    const uint32_t fraction = uint32_t(step);
+    return {step, Uint4{0, fraction, 2 * fraction, 3 * fraction}};
+}
+
+// The four frames from position (which already has the step's parity) on.
+// Inlined into both frame loops: a call per four frames would cost more than the frames.
+[[gnu::always_inline]] inline Float4 interpolate4(const int16_t* data, uint64_t position, const Stride& stride)
+{
+    const Int4 neighbours = gather_pairs(
+        data, whole_frames(position), whole_frames(position + stride.step),
+        whole_frames(position + 2 * stride.step), whole_frames(position + 3 * stride.step));
+    const Uint4 fractions = (uint32_t(position) + stride.lane_fractions) >> 1;
+    const Float4 s0 = __builtin_convertvector((neighbours << 16) >> 16, Float4);
+    const Float4 s1 = __builtin_convertvector(neighbours >> 16, Float4);
+    const Float4 w = __builtin_convertvector(Int4(fractions), Float4) * WEIGHT_UNIT;
+    return s0 + w * (s1 - s0);
+}
+
+// Fixed gains, frames in pairs (the pairs themselves are mixed four frames at a time).
 uint64_t mix_steady(float* out, int32_t pairs, const int16_t* data, uint64_t position,
                     uint64_t advance, float gain_left, float gain_right)
 {
@@ -132,22 +160,11 @@ uint64_t mix_steady(float* out, int32_t pairs, const int16_t* data, uint64_t pos
     add_frame(out, interpolate(data, position), gain_left, gain_right);
     position = advance_position(position, advance);
     out += 2;
-    const uint64_t stride = advance & ~uint64_t(1);
-    const uint32_t stride_fraction = uint32_t(stride);
-    const Uint4 lane_fractions = {0, stride_fraction, 2 * stride_fraction, 3 * stride_fraction};
+    const Stride stride = stride_of(advance);
     const Float4 gains = {gain_left, gain_right, gain_left, gain_right};
     int32_t left = 2 * pairs - 1;
     for (; left >= 4; left -= 4) {
-        const int32_t f0 = whole_frames(position);
-        const int32_t f1 = whole_frames(position + stride);
-        const int32_t f2 = whole_frames(position + 2 * stride);
-        const int32_t f3 = whole_frames(position + 3 * stride);
-        const Int4 neighbours = gather_pairs(data, f0, f1, f2, f3);
-        const Uint4 fractions = (uint32_t(position) + lane_fractions) >> 1;
-        const Float4 s0 = __builtin_convertvector((neighbours << 16) >> 16, Float4);
-        const Float4 s1 = __builtin_convertvector(neighbours >> 16, Float4);
-        const Float4 w = __builtin_convertvector(Int4(fractions), Float4) * WEIGHT_UNIT;
-        const Float4 x = s0 + w * (s1 - s0);
+        const Float4 x = interpolate4(data, position, stride);
         Float4 low;
         Float4 high;
         std::memcpy(&low, out, sizeof low);
@@ -156,36 +173,111 @@ uint64_t mix_steady(float* out, int32_t pairs, const int16_t* data, uint64_t pos
         high = high + __builtin_shuffle(x, Int4{2, 2, 3, 3}) * gains;
         std::memcpy(out, &low, sizeof low);
         std::memcpy(out + 4, &high, sizeof high);
-        position += 4 * stride;
+        position += 4 * stride.step;
         out += 8;
     }
     for (; left > 0; --left) {
         add_frame(out, interpolate(data, position), gain_left, gain_right);
-        position += stride;
+        position += stride.step;
         out += 2;
     }
     return position;
 }
 
-// Running gains, one frame per pass; the gains are carried in double precision and written
-// back to the voice once, in its 1/256 unit.
+// The running gains of a ramp: (left, right) at double precision.
+using Double2 = double __attribute__((vector_size(16)));
+using Float2 = float __attribute__((vector_size(8)));
+
+// out (left, right) + x * gains, summed at double precision and stored as floats.
+void add_ramped_frame(float* out, float x, Double2 gains)
+{
+    Float2 pair;
+    std::memcpy(&pair, out, sizeof pair);
+    const Double2 sum = __builtin_convertvector(pair, Double2) + double(x) * gains;
+    pair = __builtin_convertvector(sum, Float2);
+    std::memcpy(out, &pair, sizeof pair);
+}
+
+// Ramp gains stay below this many 1/255 steps: then every running gain of a ramp (a float
+// start plus up to ramp_frames float steps, all multiples of 2^-40 and below 2^10) is exact
+// in double precision, so the gain of frame i is start + i x step however it is summed, and
+// a settled ramp gain written back after a frame without steps is the value it was.
+constexpr int32_t EXACT_RAMP_GAIN_LIMIT = 1 << 14;
+
+bool ramp_sums_exactly(const MixerVoice* voice)
+{
+    const auto small = [](int32_t gain) {
+        return gain > -EXACT_RAMP_GAIN_LIMIT && gain < EXACT_RAMP_GAIN_LIMIT;
+    };
+    return small(voice->left_gain) && small(voice->right_gain) &&
+           small(voice->ramp_left >> 8) && small(voice->ramp_right >> 8) &&
+           ramp_frames <= RAMP_LENGTH_LIMIT;
+}
+
+// Nearest integer, ties to even: adding 1.5 x 2^52 leaves no fraction bits in a double, so
+// the addition itself rounds (in the default rounding mode), for |x| < 2^51.
+int32_t round_to_even(double x)
+{
+    constexpr double ROUNDING_BIAS = 6755399441055744.0;
+    return int32_t((x + ROUNDING_BIAS) - ROUNDING_BIAS);
+}
+
+void store_ramp_gains(MixerVoice* voice, Double2 gains)
+{
+    voice->ramp_left = round_to_even(gains[0] * RAMP_GAIN_SCALE * RAMP_FIXED_SCALE);
+    voice->ramp_right = round_to_even(gains[1] * RAMP_GAIN_SCALE * RAMP_FIXED_SCALE);
+}
+
+// Running gains, one frame after another: they start at the ramp gains, are used for the
+// frame, then grow by the steps; at the end they are written back to the voice once, in its
+// 1/256 unit.
 uint64_t mix_ramped(float* out, int32_t frame_count, const int16_t* data, uint64_t position,
-                    uint64_t advance, double gain_left, double gain_right, double step_left,
-                    double step_right, MixerVoice* voice)
+                    uint64_t advance, Double2 start, Double2 steps, MixerVoice* voice)
 {
     if (frame_count <= 0) return position;
-    for (int32_t i = 0; i < frame_count; ++i) {
-        const float x = interpolate(data, position);
-        out[0] = float(out[0] + x * gain_left);
-        out[1] = float(out[1] + x * gain_right);
-        out += 2;
-        gain_left += step_left;
-        gain_right += step_right;
-        position = advance_position(position, advance);
+    if (!ramp_sums_exactly(voice)) {
+        Double2 gains = start;
+        for (int32_t i = 0; i < frame_count; ++i) {
+            add_ramped_frame(out + 2 * i, interpolate(data, position), gains);
+            gains += steps;
+            position = advance_position(position, advance);
+        }
+        store_ramp_gains(voice, gains);
+        return position;
     }
-    voice->ramp_left = int32_t(std::nearbyint(gain_left * RAMP_GAIN_SCALE * RAMP_FIXED_SCALE));
-    voice->ramp_right = int32_t(std::nearbyint(gain_right * RAMP_GAIN_SCALE * RAMP_FIXED_SCALE));
+    // The sums being exact, four frames run side by side, each lane with its own gains.
+    add_ramped_frame(out, interpolate(data, position), start);
+    position = advance_position(position, advance);
+    const Stride stride = stride_of(advance);
+    const Double2 four_steps = 4.0 * steps;
+    Double2 lane_gains[4] = {start + steps, start + 2.0 * steps, start + 3.0 * steps,
+                             start + 4.0 * steps};
+    int32_t i = 1;
+    for (; i + 4 <= frame_count; i += 4) {
+        const Float4 x = interpolate4(data, position, stride);
+        for (int k = 0; k < 4; ++k) {
+            add_ramped_frame(out + 2 * (i + k), x[k], lane_gains[k]);
+            lane_gains[k] += four_steps;
+        }
+        position += 4 * stride.step;
+    }
+    for (int k = 0; i < frame_count; ++i, ++k) {
+        add_ramped_frame(out + 2 * i, interpolate(data, position), lane_gains[k]);
+        position += stride.step;
+    }
+    store_ramp_gains(voice, start + double(frame_count) * steps);
     return position;
+}
+
+// The last frame of a steady segment with an odd frame count: mixed as a ramp without steps,
+// at the settled ramp gains.
+uint64_t mix_last_steady_frame(float* out, const int16_t* data, uint64_t position,
+                               uint64_t advance, Double2 gains, MixerVoice* voice)
+{
+    if (!ramp_sums_exactly(voice))
+        return mix_ramped(out, 1, data, position, advance, gains, Double2{0.0, 0.0}, voice);
+    add_ramped_frame(out, interpolate(data, position), gains);
+    return advance_position(position, advance);
 }
 
 // Forward loop: back by the loop length until the position is inside the loop again.
@@ -297,9 +389,10 @@ void mix_voice(MixerVoice* voice, float* out, int32_t frame_count)
             voice->sample = nullptr;
             return;
         }
+        const Double2 ramp_gains = {rg_left, rg_right};
         if (r > 0) {
-            position = mix_ramped(out, n, data, position, advance, rg_left, rg_right,
-                                  voice->ramp_step_left, voice->ramp_step_right, voice);
+            position = mix_ramped(out, n, data, position, advance, ramp_gains,
+                                  Double2{voice->ramp_step_left, voice->ramp_step_right}, voice);
         } else if (voice->left_gain == 0 && voice->right_gain == 0 && voice->ramp_left == 0 &&
                    voice->ramp_right == 0) {
             // A voice faded out to silence adds only zeros: it just moves on.
@@ -307,8 +400,8 @@ void mix_voice(MixerVoice* voice, float* out, int32_t frame_count)
         } else {
             position = mix_steady(out, n / 2, data, position, advance, g_left, g_right);
             if (n % 2 != 0)
-                position = mix_ramped(out + 2 * (n - 1), 1, data, position, advance, rg_left,
-                                      rg_right, 0.0, 0.0, voice);
+                position = mix_last_steady_frame(out + 2 * (n - 1), data, position, advance,
+                                                 ramp_gains, voice);
         }
         out += 2 * n;
         left -= n;
