@@ -139,15 +139,21 @@ void convert_to_pcm16(int16_t* pcm, const float* mix, int32_t frame_count)
     const Float4 pcm_max = {PCM_MAX, PCM_MAX, PCM_MAX, PCM_MAX};
     const Float4 pcm_min = {PCM_MIN, PCM_MIN, PCM_MIN, PCM_MIN};
     const Float4 bias = {ROUNDING_BIAS, ROUNDING_BIAS, ROUNDING_BIAS, ROUNDING_BIAS};
-    int32_t i = 0;
-    for (; i + 4 <= values; i += 4) {  // the same steps as to_pcm_value, four at a time
+    const auto to_whole = [&](const float* from) {  // the steps of to_pcm_value, four at a time
         Float4 value;
-        std::memcpy(&value, mix + i, sizeof value);
+        std::memcpy(&value, from, sizeof value);
         value = value < pcm_max ? value : pcm_max;
         value = value > pcm_min ? value : pcm_min;
         value = (value + bias) - bias;
-        const Int4 whole = __builtin_convertvector(value, Int4);
-        for (int k = 0; k < 4; ++k) pcm[i + k] = int16_t(whole[k]);
+        return __builtin_convertvector(value, Int4);
+    };
+    int32_t i = 0;
+    for (; i + 8 <= values; i += 8) {
+        // The values lie within 16 bits now: keep the low half of each 32-bit lane.
+        const Short8 low = Short8(to_whole(mix + i));
+        const Short8 high = Short8(to_whole(mix + i + 4));
+        const Short8 packed = __builtin_shuffle(low, high, Short8{0, 2, 4, 6, 8, 10, 12, 14});
+        std::memcpy(pcm + i, &packed, sizeof packed);
     }
     for (; i < values; ++i) pcm[i] = int16_t(int32_t(to_pcm_value(mix[i])));
 }

@@ -8,3 +8,4 @@
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int32_t __attribute__((vector_size(16)));
 using Uint4 = uint32_t __attribute__((vector_size(16)));
+using Short8 = int16_t __attribute__((vector_size(16)));

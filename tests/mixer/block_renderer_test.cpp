@@ -15,6 +15,11 @@ TEST(ConvertToPcm16, RoundsToEvenAndClamps)
     int16_t pcm[8] = {};
     convert_to_pcm16(pcm, mix, 4);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(pcm[i], expected[i]) << "value " << mix[i];
+
+    int16_t part[8] = {};  // a count that is not a multiple of four frames
+    convert_to_pcm16(part, mix, 3);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(part[i], expected[i]) << "value " << mix[i];
+    EXPECT_EQ(part[6], 0);
 }
 
 TEST(ConvertToPcm16, IgnoresEmptyRequests)
