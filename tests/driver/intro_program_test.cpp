@@ -242,12 +242,15 @@ protected:
         if (!directory.empty()) std::filesystem::remove_all(directory);
     }
 
+    // In the sanitizer build the system's GL and D-Bus libraries leak at exit, in modules
+    // already unloaded; the leak check of our code is the unit tests'.
     void start_intro()
     {
         intro = start_process({INTRO_PROGRAM},
                               {"DISPLAY=" + display.name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
                                "SDL_AUDIODRIVER=disk",
-                               "SDL_DISKAUDIOFILE=" + (directory / "audio.raw").string()},
+                               "SDL_DISKAUDIOFILE=" + (directory / "audio.raw").string(),
+                               "ASAN_OPTIONS=detect_leaks=0"},
                               (directory / "intro.log").string());
     }
 
@@ -271,8 +274,14 @@ protected:
         const int exit_code = wait_for_exit(&intro, WAIT_MS);
         const auto took =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
-        EXPECT_EQ(exit_code, 0);
+        EXPECT_EQ(exit_code, 0) << intro_log();
         EXPECT_LT(took, EXIT_LIMIT_MS) << "the intro took " << took << " ms to end after Esc";
+    }
+
+    std::string intro_log() const
+    {
+        const std::vector<uint8_t> text = read_file(directory / "intro.log");
+        return std::string(text.begin(), text.end());
     }
 
     std::filesystem::path directory;
