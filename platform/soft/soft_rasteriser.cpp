@@ -4,9 +4,10 @@
 // at the interpolated coordinate with wrapping, texture stage 0 modulates texture colour by
 // diffuse colour and selects the texture's alpha, and the result is blended into the target.
 //
-// Each row of a triangle is one span found with exact integer edge functions; a span is shaded
-// in chunks: first the source colours into a small buffer, then one blend loop over it, both
-// plain loops that the compiler vectorises.
+// Each row of a triangle is one span, bounded by exact integer edge functions that are walked
+// from row to row. What a triangle's pixels are made of (one colour or a gradient, one texel
+// or a fetch, which blend) is decided once per triangle; a span is then shaded in chunks: the
+// source pixels into a small buffer, then one blend loop over it.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -16,6 +17,7 @@
 #endif
 
 #include "platform/soft/soft_device.h"
+#include "platform/soft/soft_pixel_loops.h"
 
 namespace {
 
@@ -23,22 +25,24 @@ constexpr int32_t SUBPIXEL_BITS = 8;
 constexpr int64_t SUBPIXEL = int64_t{1} << SUBPIXEL_BITS;
 constexpr double GUARD_BAND = 1 << 20;  // pixels; keeps the edge arithmetic within 64 bits
 
-constexpr int32_t FIXED_BITS = 16;  // interpolants: colour and texel coordinates in 16.16
-constexpr double FIXED_ONE = 1 << FIXED_BITS;
-constexpr int64_t FIXED_HALF = int64_t{1} << (FIXED_BITS - 1);
-constexpr double FIXED_LIMIT = 1099511627776.0;  // 2^40: far beyond any sane value
-constexpr int64_t COLOUR_LOW = -FIXED_HALF;       // rounds to 0
-constexpr int64_t COLOUR_HIGH = (int64_t{255} << FIXED_BITS) + FIXED_HALF - 1;  // rounds to 255
+// Attributes (colour levels 0..255, texel coordinates) run across a triangle in fixed point
+// with 32 fraction bits, exact enough that rounding never shows over any span or row count.
+constexpr int32_t RAMP_BITS = 32;
+constexpr double RAMP_ONE = 4294967296.0;
+constexpr double RAMP_VALUE_LIMIT = 1 << 28;
+constexpr double RAMP_STEP_LIMIT = 1 << 14;  // per pixel or per row; beyond any real use
 
-// Texel coordinates in 32.32, which keeps a span of any length within 1/512 texel of the exact
-// coordinate; half of a 1/256 texel is added before the integer part is taken, so that a
-// coordinate that is an integer in exact arithmetic lands on that texel (as hardware with
-// 8-bit subtexel precision rounds it).
-constexpr int32_t TEXEL_BITS = 32;
-constexpr double TEXEL_ONE = 4294967296.0;
-constexpr int64_t TEXEL_SNAP = int64_t{1} << (TEXEL_BITS - 9);
-constexpr double TEXEL_START_LIMIT = 1 << 20;  // texels; farther starts are wrapped first
-constexpr double TEXEL_STEP_LIMIT = 1 << 16;   // texels per pixel
+// Along a span colours step in 16.16, which stays within 1/100 of a level over 800 pixels.
+constexpr int32_t COLOUR_BITS = 16;
+constexpr int64_t COLOUR_HALF = int64_t{1} << (COLOUR_BITS - 1);
+constexpr int64_t COLOUR_END = int64_t{256} << COLOUR_BITS;  // levels up to 255.5 round to 255
+
+// Half of a 1/256 texel is added before a texel coordinate's integer part is taken, so that a
+// coordinate that is an integer in exact arithmetic lands on that texel, as on hardware with
+// 8-bit subtexel precision. The texel loop steps in 16.16, restarted from the 32.32 coordinate
+// every TEXEL_RUN pixels, which keeps it well within that half.
+constexpr int64_t TEXEL_SNAP = int64_t{1} << (RAMP_BITS - 9);
+constexpr int32_t TEXEL_RUN = 64;
 
 constexpr int32_t CHUNK = 256;  // pixels shaded at a time
 constexpr uint32_t COLOUR_MASK = 0x00FFFFFFu;
@@ -57,25 +61,15 @@ int64_t ceil_div(int64_t a, int64_t b)  // b > 0
     return (a % b != 0 && a > 0) ? q + 1 : q;
 }
 
-int64_t to_texel_fixed(double value, double limit)
+int64_t round_to_integer(double value)  // to nearest, halves away from 0
 {
-    if (std::isnan(value)) return 0;
-    const double fixed = std::clamp(value, -limit, limit) * TEXEL_ONE;
-    return static_cast<int64_t>(fixed < 0 ? fixed - 0.5 : fixed + 0.5);
+    return static_cast<int64_t>(value < 0 ? value - 0.5 : value + 0.5);
 }
 
-int64_t to_fixed(double value)
+int64_t to_ramp(double value, double limit)
 {
     if (std::isnan(value)) return 0;
-    const double fixed = std::clamp(value * FIXED_ONE, -FIXED_LIMIT, FIXED_LIMIT);
-    return static_cast<int64_t>(fixed < 0 ? fixed - 0.5 : fixed + 0.5);  // to nearest, halves away from 0
-}
-
-// round(a * b / 255) for bytes a, b, in 16 bits.
-inline uint8_t multiply_bytes(uint32_t a, uint32_t b)
-{
-    const uint32_t t = a * b + 128;
-    return static_cast<uint8_t>((t + (t >> 8)) >> 8);
+    return round_to_integer(std::clamp(value, -limit, limit) * RAMP_ONE);
 }
 
 uint32_t channel(uint32_t pixel, int shift)
@@ -83,85 +77,7 @@ uint32_t channel(uint32_t pixel, int shift)
     return (pixel >> shift) & 0xFF;
 }
 
-// --- the per-pixel loops: modulate and blend on all four bytes of a pixel
-
-#if defined(__SSE2__)
-// round(d × f / 255) on 16 bytes: (t × 257) >> 16 with t = d × f + 128 is the exact result.
-__m128i multiply_block(__m128i d, __m128i f)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i half = _mm_set1_epi16(128);
-    const __m128i scale = _mm_set1_epi16(257);
-    const __m128i low = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(f, zero));
-    const __m128i high = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(f, zero));
-    return _mm_packus_epi16(_mm_mulhi_epu16(_mm_add_epi16(low, half), scale),
-                            _mm_mulhi_epu16(_mm_add_epi16(high, half), scale));
-}
-
-bool all_zero(__m128i block)
-{
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(block, _mm_setzero_si128())) == 0xFFFF;
-}
-#endif
-
-// target = target × factor per byte. Black stays black whatever the factor, and most of a
-// tinted area is black: four black pixels at a time are left alone.
-void multiply_into(uint32_t* target, const uint32_t* factors, int32_t count)
-{
-    int32_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 4 <= count; i += 4) {
-        auto* at = reinterpret_cast<__m128i*>(target + i);
-        const __m128i d = _mm_loadu_si128(at);
-        if (all_zero(d)) continue;
-        _mm_storeu_si128(at, multiply_block(d, _mm_loadu_si128(reinterpret_cast<const __m128i*>(factors + i))));
-    }
-#endif
-    auto* bytes = reinterpret_cast<uint8_t*>(target);
-    const auto* by = reinterpret_cast<const uint8_t*>(factors);
-    for (int32_t b = i * 4; b < count * 4; ++b) bytes[b] = multiply_bytes(bytes[b], by[b]);
-}
-
-void multiply_into_constant(uint32_t* target, int32_t count, uint32_t factor)
-{
-    int32_t i = 0;
-#if defined(__SSE2__)
-    const __m128i f = _mm_set1_epi32(static_cast<int32_t>(factor));
-    for (; i + 4 <= count; i += 4) {
-        auto* at = reinterpret_cast<__m128i*>(target + i);
-        const __m128i d = _mm_loadu_si128(at);
-        if (!all_zero(d)) _mm_storeu_si128(at, multiply_block(d, f));
-    }
-#endif
-    for (; i < count; ++i) {
-        const uint32_t d = target[i];
-        target[i] = static_cast<uint32_t>(multiply_bytes(channel(d, 24), channel(factor, 24))) << 24 |
-                    static_cast<uint32_t>(multiply_bytes(channel(d, 16), channel(factor, 16))) << 16 |
-                    static_cast<uint32_t>(multiply_bytes(channel(d, 8), channel(factor, 8))) << 8 |
-                    multiply_bytes(channel(d, 0), channel(factor, 0));
-    }
-}
-
-// target = min(target + source, 255) per byte; black sources (around the sprites' rings)
-// change nothing.
-void add_into(uint32_t* target, const uint32_t* source, int32_t count)
-{
-    int32_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 4 <= count; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-        if (all_zero(s)) continue;
-        auto* at = reinterpret_cast<__m128i*>(target + i);
-        _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), s));
-    }
-#endif
-    auto* bytes = reinterpret_cast<uint8_t*>(target);
-    const auto* adding = reinterpret_cast<const uint8_t*>(source);
-    for (int32_t b = i * 4; b < count * 4; ++b) {
-        const uint32_t sum = bytes[b] + adding[b];
-        bytes[b] = static_cast<uint8_t>(sum > 255 ? 255 : sum);
-    }
-}
+// --- edges
 
 // Edge from vertex a to vertex b of a clockwise triangle. A pixel centre (px, py) is on the
 // inside when step * px + offset(py) >= 0; the -1 of `bias` keeps pixels exactly on an edge
@@ -212,59 +128,109 @@ EdgeWalk start_walk(const Edge& edge, int64_t py)
     return {quotient, offset - quotient * divisor, quotient_step, row_step - quotient_step * divisor, divisor};
 }
 
-// An attribute as a plane over the screen: value(px, py) = at_origin + dx * (px - x0) + dy * (py - y0).
+// --- attributes
+
+// An attribute over the screen: value(px, py) = a0 + dx * (px - x0) + dy * (py - y0), with
+// (x0, y0) the triangle's first vertex.
 struct Plane {
-    double at_origin, dx, dy;
+    double a0, dx, dy;
 };
 
-struct Interpolants {
-    int64_t red, green, blue;  // at the span's current pixel, 16.16
-    int64_t u, v;              // 32.32
-    int64_t red_step, green_step, blue_step, u_step, v_step;
+// The same in 32.32 fixed point: the value at column 0 of the current row and its steps.
+struct Ramp {
+    int64_t row_start;
+    int64_t per_pixel;
+    int64_t per_row;
+
+    int64_t at(int64_t px) const { return row_start + per_pixel * px; }
 };
 
-struct Setup {
-    const TriangleState* state;
-    double x0, y0;
-    Plane red, green, blue, u, v;
-    bool one_colour;     // all three vertices have the same diffuse colour
-    uint32_t colour;     // that colour
-};
-
-// --- source colours
-//
-// Source pixels carry the stage's alpha only when the blend reads it (`alpha` is then
-// 0xFF000000, else 0): the target keeps no alpha, and the fast blends work on all four bytes.
-
-uint32_t modulate_pixel(uint32_t texel, uint32_t colour)
+Ramp make_ramp(const Plane& plane, double x0, double y0, int64_t top)
 {
-    return static_cast<uint32_t>(multiply_bytes(channel(texel, 24), channel(colour, 24))) << 24 |
-           static_cast<uint32_t>(multiply_bytes(channel(texel, 16), channel(colour, 16))) << 16 |
-           static_cast<uint32_t>(multiply_bytes(channel(texel, 8), channel(colour, 8))) << 8 |
-           multiply_bytes(channel(texel, 0), channel(colour, 0));
+    const double at_row = plane.a0 + plane.dx * (0.0 - x0) + plane.dy * (static_cast<double>(top) - y0);
+    return {to_ramp(at_row, RAMP_VALUE_LIMIT), to_ramp(plane.dx, RAMP_STEP_LIMIT), to_ramp(plane.dy, RAMP_STEP_LIMIT)};
 }
 
-// Diffuse colours; their alpha byte is `alpha` >> 24, so modulating by them keeps the
-// texture's alpha where it is wanted.
-void gouraud_colours(uint32_t* out, int32_t count, const Interpolants& at, uint32_t alpha)
+enum class Blend { copy, add, multiply, keep, generic };
+
+// What a triangle's pixels are made of, decided once per triangle. Source pixels carry the
+// stage's alpha only when the blend reads it (`alpha` is then 0xFF000000, else 0): the target
+// keeps no alpha, and the fast blends work on all four bytes.
+struct Shading {
+    const TriangleState* state;
+    Blend blend;
+    uint32_t alpha;
+    bool fetch;          // the texture has more than one texel value
+    uint32_t texel;      // otherwise every sample's texel
+    bool one_colour;     // the three vertices share one diffuse colour
+    uint32_t colour;     // that colour, alpha 255
+    Ramp red, green, blue, u, v;
+};
+
+// A span's colour in 16.16, half a level added so that the integer part is the rounded level.
+struct SpanColour {
+    int64_t red, green, blue;
+    int64_t red_step, green_step, blue_step;
+
+    bool flat() const { return red_step == 0 && green_step == 0 && blue_step == 0; }
+    void advance(int32_t pixels)
+    {
+        red += red_step * pixels;
+        green += green_step * pixels;
+        blue += blue_step * pixels;
+    }
+};
+
+struct SpanTexel {
+    int64_t u, v;  // 32.32, snap included
+    int64_t u_step, v_step;
+
+    void advance(int32_t pixels)
+    {
+        u += u_step * pixels;
+        v += v_step * pixels;
+    }
+};
+
+int64_t to_colour_fixed(int64_t ramp_value)
 {
-    const int64_t red_end = at.red + at.red_step * (count - 1);
-    const int64_t green_end = at.green + at.green_step * (count - 1);
-    const int64_t blue_end = at.blue + at.blue_step * (count - 1);
-    const auto in_range = [](int64_t a, int64_t b) {
-        return std::min(a, b) >= COLOUR_LOW && std::max(a, b) <= COLOUR_HIGH;
+    return (ramp_value + (int64_t{1} << (RAMP_BITS - COLOUR_BITS - 1))) >> (RAMP_BITS - COLOUR_BITS);
+}
+
+SpanColour colour_at(const Shading& s, int64_t px)
+{
+    return {to_colour_fixed(s.red.at(px)) + COLOUR_HALF,   to_colour_fixed(s.green.at(px)) + COLOUR_HALF,
+            to_colour_fixed(s.blue.at(px)) + COLOUR_HALF,  to_colour_fixed(s.red.per_pixel),
+            to_colour_fixed(s.green.per_pixel),            to_colour_fixed(s.blue.per_pixel)};
+}
+
+uint32_t level(int64_t value)
+{
+    return static_cast<uint32_t>(std::clamp<int64_t>(value >> COLOUR_BITS, 0, 255));
+}
+
+uint32_t first_colour(const SpanColour& c)
+{
+    return ALPHA_OPAQUE | level(c.red) << 16 | level(c.green) << 8 | level(c.blue);
+}
+
+// Diffuse colours with alpha byte `alpha` >> 24.
+void gouraud_colours(uint32_t* out, int32_t count, const SpanColour& c, uint32_t alpha)
+{
+    const auto in_range = [count](int64_t start, int64_t step) {
+        const int64_t end = start + step * (count - 1);
+        return std::min(start, end) >= 0 && std::max(start, end) < COLOUR_END;
     };
-    if (in_range(at.red, red_end) && in_range(at.green, green_end) && in_range(at.blue, blue_end)) {
-        // Every value lies between the two ends, so 32 bits suffice and nothing needs clamping.
-        // Steps are added modulo 2^32; the sums are the exact values, all below 2^24.
-        auto red = static_cast<uint32_t>(at.red + FIXED_HALF);
-        auto green = static_cast<uint32_t>(at.green + FIXED_HALF);
-        auto blue = static_cast<uint32_t>(at.blue + FIXED_HALF);
-        const auto red_step = static_cast<uint32_t>(at.red_step);
-        const auto green_step = static_cast<uint32_t>(at.green_step);
-        const auto blue_step = static_cast<uint32_t>(at.blue_step);
+    if (in_range(c.red, c.red_step) && in_range(c.green, c.green_step) && in_range(c.blue, c.blue_step)) {
+        // Every value lies between the two ends, below 2^24: 32-bit sums are exact.
+        auto red = static_cast<uint32_t>(c.red);
+        auto green = static_cast<uint32_t>(c.green);
+        auto blue = static_cast<uint32_t>(c.blue);
+        const auto red_step = static_cast<uint32_t>(c.red_step);
+        const auto green_step = static_cast<uint32_t>(c.green_step);
+        const auto blue_step = static_cast<uint32_t>(c.blue_step);
         for (int32_t i = 0; i < count; ++i) {
-            out[i] = alpha | (red & 0x00FF0000u) | ((green >> 8) & 0x0000FF00u) | blue >> FIXED_BITS;
+            out[i] = alpha | (red & 0x00FF0000u) | ((green >> 8) & 0x0000FF00u) | blue >> COLOUR_BITS;
             red += red_step;
             green += green_step;
             blue += blue_step;
@@ -272,217 +238,190 @@ void gouraud_colours(uint32_t* out, int32_t count, const Interpolants& at, uint3
         return;
     }
     // Rounding at the edges of very thin triangles can step a little outside the vertex range.
-    const auto byte_at = [](int64_t value) {
-        return static_cast<uint32_t>(std::clamp<int64_t>((value + FIXED_HALF) >> FIXED_BITS, 0, 255));
-    };
     for (int32_t i = 0; i < count; ++i) {
-        out[i] = alpha | byte_at(at.red + at.red_step * i) << 16 |
-                 byte_at(at.green + at.green_step * i) << 8 | byte_at(at.blue + at.blue_step * i);
+        out[i] = alpha | level(c.red + c.red_step * i) << 16 | level(c.green + c.green_step * i) << 8 |
+                 level(c.blue + c.blue_step * i);
     }
 }
 
-int32_t wrap(int64_t coordinate, int32_t size)
+uint32_t wrap(int64_t coordinate, int32_t size)
 {
-    const int64_t texel = (coordinate >> TEXEL_BITS) % size;
-    return static_cast<int32_t>(texel < 0 ? texel + size : texel);
+    const int64_t texel = (coordinate >> RAMP_BITS) % size;
+    return static_cast<uint32_t>(texel < 0 ? texel + size : texel);
 }
 
-// Point sampling: the texel under the interpolated coordinate, wrapped into the texture.
-void fetch_texels(uint32_t* out, int32_t count, const TriangleTexture& texture, const Interpolants& at,
-                  uint32_t alpha)
+// Texels go out four at a time in one store where possible: the blend loops read the buffer
+// back 16 bytes at a time, and a wide load of narrow stores stalls.
+struct TexelWriter {
+    uint32_t* out;
+    uint32_t keep;
+    uint32_t fill;
+
+    template <typename Sample>
+    void write(int32_t count, Sample sample) const
+    {
+        int32_t i = 0;
+#if defined(__SSE2__)
+        const __m128i keep_mask = _mm_set1_epi32(static_cast<int32_t>(keep));
+        const __m128i fill_bits = _mm_set1_epi32(static_cast<int32_t>(fill));
+        for (; i + 4 <= count; i += 4) {
+            const auto t0 = static_cast<int32_t>(sample());
+            const auto t1 = static_cast<int32_t>(sample());
+            const auto t2 = static_cast<int32_t>(sample());
+            const auto t3 = static_cast<int32_t>(sample());
+            const __m128i texels = _mm_set_epi32(t3, t2, t1, t0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_or_si128(_mm_and_si128(texels, keep_mask), fill_bits));
+        }
+#endif
+        for (; i < count; ++i) out[i] = (sample() & keep) | fill;
+    }
+};
+
+// Point sampling: the texel under the interpolated coordinate, wrapped into the texture. The
+// coordinates come in one by one (a structure copied from fresh scalar stores stalls).
+void fetch_texels(uint32_t* out, int32_t count, const TriangleTexture& texture, int64_t u_start, int64_t v_start,
+                  int64_t u_per_pixel, int64_t v_per_pixel, uint32_t alpha)
 {
-    const bool power_of_two = (texture.width & (texture.width - 1)) == 0 &&
-                              (texture.height & (texture.height - 1)) == 0;
-    // Texels as sampled: X8R8G8B8 alpha reads as opaque; dropped when not wanted.
+    SpanTexel at{u_start, v_start, u_per_pixel, v_per_pixel};
+    // X8R8G8B8 alpha reads as opaque; alpha is dropped when not wanted.
     const uint32_t keep = COLOUR_MASK | alpha;
     const uint32_t fill = texture.alpha_fill & alpha;
+    const uint32_t* texels = texture.texels;
     const auto pitch = static_cast<uint32_t>(texture.pitch);
-    int64_t u = at.u;
-    int64_t v = at.v;
-    if (power_of_two && at.v_step == 0) {
-        const auto mask = static_cast<uint32_t>(texture.width - 1);
-        const uint32_t* row =
-            texture.texels + size_t{static_cast<uint32_t>(v >> TEXEL_BITS) & static_cast<uint32_t>(texture.height - 1)} * pitch;
-        for (int32_t i = 0; i < count; ++i, u += at.u_step)
-            out[i] = (row[static_cast<uint32_t>(u >> TEXEL_BITS) & mask] & keep) | fill;
-    } else if (power_of_two) {
-        const auto mask_x = static_cast<uint32_t>(texture.width - 1);
-        const auto mask_y = static_cast<uint32_t>(texture.height - 1);
-        for (int32_t i = 0; i < count; ++i, u += at.u_step, v += at.v_step) {
-            const uint32_t x = static_cast<uint32_t>(u >> TEXEL_BITS) & mask_x;
-            const uint32_t y = static_cast<uint32_t>(v >> TEXEL_BITS) & mask_y;
-            out[i] = (texture.texels[size_t{y} * pitch + x] & keep) | fill;
-        }
-    } else {
-        for (int32_t i = 0; i < count; ++i, u += at.u_step, v += at.v_step) {
-            const auto x = static_cast<uint32_t>(wrap(u, texture.width));
-            const auto y = static_cast<uint32_t>(wrap(v, texture.height));
-            out[i] = (texture.texels[size_t{y} * pitch + x] & keep) | fill;
-        }
-    }
-}
-
-// Output of texture stage 0: colour = texture × diffuse, alpha = texture alpha.
-void shade(uint32_t* out, int32_t count, const TriangleTexture& texture, const Interpolants& at, uint32_t alpha)
-{
-    const bool flat = at.red_step == 0 && at.green_step == 0 && at.blue_step == 0;
-    uint32_t colour = 0;
-    if (flat) gouraud_colours(&colour, 1, at, ALPHA_OPAQUE);
-    const bool constant_texel = texture.texels == nullptr || texture.uniform;
-    if (constant_texel) {
-        const uint32_t texel = (texture.texels == nullptr ? 0xFFFFFFFFu : texture.uniform_texel) & (COLOUR_MASK | alpha);
-        if (flat) {
-            std::fill_n(out, count, modulate_pixel(texel, colour));
-            return;
-        }
-        gouraud_colours(out, count, at, texel & ALPHA_OPAQUE);
-        if ((texel & COLOUR_MASK) != WHITE) multiply_into_constant(out, count, texel | ALPHA_OPAQUE);
+    const bool power_of_two = (texture.width & (texture.width - 1)) == 0 &&
+                              (texture.height & (texture.height - 1)) == 0;
+    if (!power_of_two) {
+        TexelWriter{out, keep, fill}.write(count, [&] {
+            const uint32_t texel = texels[size_t{wrap(at.v, texture.height)} * pitch + wrap(at.u, texture.width)];
+            at.advance(1);
+            return texel;
+        });
         return;
     }
-    fetch_texels(out, count, texture, at, alpha);
-    if (flat) {
-        if ((colour & COLOUR_MASK) != WHITE) multiply_into_constant(out, count, colour);
-        return;
-    }
-    uint32_t colours[CHUNK];
-    gouraud_colours(colours, count, at, ALPHA_OPAQUE);
-    multiply_into(out, colours, count);
-}
-
-// --- blending into the target
-
-uint32_t blend_factor(uint32_t factor, uint32_t source, uint32_t source_alpha, uint32_t destination)
-{
-    constexpr uint32_t destination_alpha = 255;  // X8R8G8B8 reads as opaque
-    switch (factor) {
-    case BLEND_ZERO: return 0;
-    case BLEND_ONE: return 255;
-    case BLEND_SRCCOLOR: return source;
-    case BLEND_INVSRCCOLOR: return 255 - source;
-    case BLEND_SRCALPHA: return source_alpha;
-    case BLEND_INVSRCALPHA: return 255 - source_alpha;
-    case BLEND_DESTALPHA: return destination_alpha;
-    case BLEND_INVDESTALPHA: return 255 - destination_alpha;
-    case BLEND_DESTCOLOR: return destination;
-    case BLEND_INVDESTCOLOR: return 255 - destination;
-    case BLEND_SRCALPHASAT: return std::min(source_alpha, 255 - destination_alpha);
-    default: return 0;
-    }
-}
-
-// result = source × source factor + destination × destination factor, per colour channel,
-// saturated at 255.
-void blend_generic(uint32_t* target, const uint32_t* source, int32_t count, uint32_t source_blend,
-                   uint32_t destination_blend)
-{
-    for (int32_t i = 0; i < count; ++i) {
-        const uint32_t s = source[i];
-        const uint32_t d = target[i];
-        const uint32_t alpha = channel(s, 24);
-        uint32_t result = 0;
-        for (int shift = 0; shift <= 16; shift += 8) {
-            const uint32_t sc = channel(s, shift);
-            const uint32_t dc = channel(d, shift);
-            const uint32_t sum = multiply_bytes(sc, blend_factor(source_blend, sc, alpha, dc)) +
-                                 multiply_bytes(dc, blend_factor(destination_blend, sc, alpha, dc));
-            result |= std::min(sum, 255u) << shift;
+    const auto mask_x = static_cast<uint32_t>(texture.width - 1);
+    const auto mask_y = static_cast<uint32_t>(texture.height - 1);
+    constexpr int32_t down = RAMP_BITS - 16;
+    const auto u_step = static_cast<uint32_t>((at.u_step + (int64_t{1} << (down - 1))) >> down);
+    const auto v_step = static_cast<uint32_t>((at.v_step + (int64_t{1} << (down - 1))) >> down);
+    for (int32_t done = 0; done < count; done += TEXEL_RUN, at.advance(TEXEL_RUN)) {
+        const int32_t run = std::min(TEXEL_RUN, count - done);
+        const TexelWriter writer{out + done, keep, fill};
+        // 16.16 modulo 2^32 keeps the low 16 bits of the texel index, enough for any mask.
+        auto u = static_cast<uint32_t>(at.u >> down);
+        if (v_step == 0) {
+            const uint32_t* row = texels + size_t{static_cast<uint32_t>(at.v >> RAMP_BITS) & mask_y} * pitch;
+            const uint32_t first = (u >> 16) & mask_x;
+            if (u_step == 1u << 16 && first + static_cast<uint32_t>(run) <= mask_x + 1) {
+                // One texel per pixel without a wrap: a plain run of the texture's row.
+                for (int32_t i = 0; i < run; ++i) writer.out[i] = (row[first + static_cast<uint32_t>(i)] & keep) | fill;
+                continue;
+            }
+            writer.write(run, [&] {
+                const uint32_t texel = row[(u >> 16) & mask_x];
+                u += u_step;
+                return texel;
+            });
+        } else {
+            auto v = static_cast<uint32_t>(at.v >> down);
+            writer.write(run, [&] {
+                const uint32_t texel = texels[size_t{(v >> 16) & mask_y} * pitch + ((u >> 16) & mask_x)];
+                u += u_step;
+                v += v_step;
+                return texel;
+            });
         }
-        target[i] = result;
-    }
-}
-
-bool blend_reads_alpha(const TriangleState& state)
-{
-    const auto reads_alpha = [](uint32_t factor) {
-        return factor == BLEND_SRCALPHA || factor == BLEND_INVSRCALPHA || factor == BLEND_SRCALPHASAT;
-    };
-    return state.blend && (reads_alpha(state.source_blend) || reads_alpha(state.destination_blend));
-}
-
-bool multiplies(const TriangleState& state)
-{
-    const uint32_t sb = state.source_blend;
-    const uint32_t db = state.destination_blend;
-    return state.blend && ((sb == BLEND_DESTCOLOR && db == BLEND_ZERO) || (sb == BLEND_ZERO && db == BLEND_SRCCOLOR));
-}
-
-void blend_span(uint32_t* target, const uint32_t* source, int32_t count, const TriangleState& state)
-{
-    const uint32_t sb = state.source_blend;
-    const uint32_t db = state.destination_blend;
-    if (!state.blend || (sb == BLEND_ONE && db == BLEND_ZERO)) {
-        std::copy_n(source, count, target);
-    } else if (sb == BLEND_ONE && db == BLEND_ONE) {
-        add_into(target, source, count);
-    } else if (multiplies(state)) {
-        multiply_into(target, source, count);
-    } else if (sb == BLEND_ZERO && db == BLEND_ONE) {
-        return;
-    } else {
-        blend_generic(target, source, count, sb, db);
     }
 }
 
 // --- spans
 
-double evaluate(const Plane& plane, const Setup& setup, int64_t px, int64_t py)
+void blend_chunk(const Shading& s, uint32_t* target, const uint32_t* source, int32_t count)
 {
-    return plane.at_origin + plane.dx * (static_cast<double>(px) - setup.x0) +
-           plane.dy * (static_cast<double>(py) - setup.y0);
+    switch (s.blend) {
+    case Blend::copy: std::copy_n(source, count, target); break;
+    case Blend::add: add_into(target, source, count); break;
+    case Blend::multiply: multiply_into(target, source, count); break;
+    case Blend::keep: break;
+    case Blend::generic:
+        blend_generic(target, source, count, s.state->source_blend, s.state->destination_blend);
+        break;
+    }
 }
 
-// A span's first texel coordinate, moved by whole turns of the texture when it lies far out.
-int64_t texel_start(double texel, int32_t size)
+// A span whose every source pixel is `pixel` (the scroller tint rows, flat quads).
+void blend_constant(const Shading& s, uint32_t* target, int32_t count, uint32_t pixel)
 {
-    if (std::abs(texel) >= TEXEL_START_LIMIT) texel -= std::floor(texel / size) * size;
-    return to_texel_fixed(texel, TEXEL_START_LIMIT) + TEXEL_SNAP;
+    switch (s.blend) {
+    case Blend::copy: std::fill_n(target, count, pixel); return;
+    case Blend::add: add_into_constant(target, count, pixel); return;
+    case Blend::multiply:
+        if (pixel != WHITE) multiply_into_constant(target, count, pixel);
+        return;
+    case Blend::keep: return;
+    case Blend::generic: break;
+    }
+    uint32_t source[CHUNK];
+    std::fill_n(source, std::min(CHUNK, count), pixel);
+    for (int32_t done = 0; done < count; done += CHUNK)
+        blend_chunk(s, target + done, source, std::min(CHUNK, count - done));
 }
 
-void draw_span(const Setup& setup, uint32_t* row, int64_t left, int64_t right, int64_t py)
+void draw_span(const Shading& s, uint32_t* row, int64_t left, int64_t right)
 {
-    const TriangleState& state = *setup.state;
-    Interpolants at{};
-    if (setup.one_colour) {
-        at.red = int64_t{channel(setup.colour, 16)} << FIXED_BITS;
-        at.green = int64_t{channel(setup.colour, 8)} << FIXED_BITS;
-        at.blue = int64_t{channel(setup.colour, 0)} << FIXED_BITS;
-    } else {
-        at.red = to_fixed(evaluate(setup.red, setup, left, py));
-        at.green = to_fixed(evaluate(setup.green, setup, left, py));
-        at.blue = to_fixed(evaluate(setup.blue, setup, left, py));
-        at.red_step = to_fixed(setup.red.dx);
-        at.green_step = to_fixed(setup.green.dx);
-        at.blue_step = to_fixed(setup.blue.dx);
-    }
-    if (state.texture.texels != nullptr && !state.texture.uniform) {
-        at.u = texel_start(evaluate(setup.u, setup, left, py), state.texture.width);
-        at.v = texel_start(evaluate(setup.v, setup, left, py), state.texture.height);
-        at.u_step = to_texel_fixed(setup.u.dx, TEXEL_STEP_LIMIT);
-        at.v_step = to_texel_fixed(setup.v.dx, TEXEL_STEP_LIMIT);
-    }
     const auto count = static_cast<int32_t>(right - left + 1);
-    // A span of one colour over the target multiplies by a constant (the scroller tint rows).
-    const bool flat = at.red_step == 0 && at.green_step == 0 && at.blue_step == 0;
-    if (flat && (state.texture.texels == nullptr || state.texture.uniform) && multiplies(state)) {
-        uint32_t colour = 0;
-        gouraud_colours(&colour, 1, at, ALPHA_OPAQUE);
-        const uint32_t texel = state.texture.texels == nullptr ? WHITE : state.texture.uniform_texel & COLOUR_MASK;
-        const uint32_t factor = modulate_pixel(texel, colour);
-        if (factor != WHITE) multiply_into_constant(row + left, count, factor);
+    uint32_t* target = row + left;
+    SpanColour colour{};
+    uint32_t flat_colour = s.colour;
+    bool flat = s.one_colour;
+    if (!flat) {
+        colour = colour_at(s, left);
+        flat = colour.flat();
+        flat_colour = first_colour(colour);
+    }
+    if (!s.fetch && flat) {
+        blend_constant(s, target, count, modulate_pixel(s.texel, flat_colour));
         return;
     }
-    const uint32_t alpha = blend_reads_alpha(state) ? ALPHA_OPAQUE : 0;
+    SpanTexel texel{};
+    if (s.fetch) texel = {s.u.at(left) + TEXEL_SNAP, s.v.at(left) + TEXEL_SNAP, s.u.per_pixel, s.v.per_pixel};
     uint32_t source[CHUNK];
+    uint32_t colours[CHUNK];
     for (int32_t done = 0; done < count; done += CHUNK) {
         const int32_t chunk = std::min(CHUNK, count - done);
-        shade(source, chunk, state.texture, at, alpha);
-        blend_span(row + left + done, source, chunk, state);
-        at.red += at.red_step * chunk;
-        at.green += at.green_step * chunk;
-        at.blue += at.blue_step * chunk;
-        at.u += at.u_step * chunk;
-        at.v += at.v_step * chunk;
+        if (!s.fetch) {
+            gouraud_colours(source, chunk, colour, s.texel & ALPHA_OPAQUE);
+            if ((s.texel & COLOUR_MASK) != WHITE) multiply_into_constant(source, chunk, s.texel | ALPHA_OPAQUE);
+        } else if (flat) {
+            fetch_texels(source, chunk, s.state->texture, texel.u, texel.v, texel.u_step, texel.v_step, s.alpha);
+            if ((flat_colour & COLOUR_MASK) != WHITE) multiply_into_constant(source, chunk, flat_colour);
+        } else {
+            fetch_texels(source, chunk, s.state->texture, texel.u, texel.v, texel.u_step, texel.v_step, s.alpha);
+            gouraud_colours(colours, chunk, colour, ALPHA_OPAQUE);
+            multiply_into(source, colours, chunk);
+        }
+        blend_chunk(s, target + done, source, chunk);
+        colour.advance(chunk);
+        texel.advance(chunk);
     }
+}
+
+// --- triangle set-up
+
+Blend blend_of(const TriangleState& state)
+{
+    const uint32_t sb = state.source_blend;
+    const uint32_t db = state.destination_blend;
+    if (!state.blend || (sb == BLEND_ONE && db == BLEND_ZERO)) return Blend::copy;
+    if (sb == BLEND_ONE && db == BLEND_ONE) return Blend::add;
+    if ((sb == BLEND_DESTCOLOR && db == BLEND_ZERO) || (sb == BLEND_ZERO && db == BLEND_SRCCOLOR)) return Blend::multiply;
+    if (sb == BLEND_ZERO && db == BLEND_ONE) return Blend::keep;
+    return Blend::generic;
+}
+
+bool reads_source_alpha(uint32_t factor)
+{
+    return factor == BLEND_SRCALPHA || factor == BLEND_INVSRCALPHA || factor == BLEND_SRCALPHASAT;
 }
 
 Plane make_plane(double a0, double a1, double a2, double e1x, double e1y, double e2x, double e2y,
@@ -494,8 +433,13 @@ Plane make_plane(double a0, double a1, double a2, double e1x, double e1y, double
 
 int64_t snap(float coordinate)
 {
-    const double position = std::clamp(static_cast<double>(coordinate), -GUARD_BAND, GUARD_BAND) * SUBPIXEL;
-    return static_cast<int64_t>(position < 0 ? position - 0.5 : position + 0.5);
+    return round_to_integer(std::clamp(static_cast<double>(coordinate), -GUARD_BAND, GUARD_BAND) *
+                            static_cast<double>(SUBPIXEL));
+}
+
+double finite_or_zero(float value)
+{
+    return std::isfinite(value) ? value : 0.0;
 }
 
 }  // namespace
@@ -530,44 +474,60 @@ void draw_triangle(const TriangleState& state, const SoftVertex& a, const SoftVe
         return;
     }
 
-    const Edge edges[3] = {make_edge(x[0], y[0], x[1], y[1]), make_edge(x[1], y[1], x[2], y[2]),
-                           make_edge(x[2], y[2], x[0], y[0])};
-
-    // Attribute planes over pixel coordinates, from the snapped positions.
-    Setup setup{};
-    setup.state = &state;
-    setup.x0 = static_cast<double>(x[0]) / SUBPIXEL;
-    setup.y0 = static_cast<double>(y[0]) / SUBPIXEL;
-    const double e1x = static_cast<double>(x[1] - x[0]) / SUBPIXEL;
-    const double e1y = static_cast<double>(y[1] - y[0]) / SUBPIXEL;
-    const double e2x = static_cast<double>(x[2] - x[0]) / SUBPIXEL;
-    const double e2y = static_cast<double>(y[2] - y[0]) / SUBPIXEL;
-    const double determinant = static_cast<double>(area) / static_cast<double>(SUBPIXEL * SUBPIXEL);
-    const auto plane_of = [&](auto attribute) {
-        return make_plane(attribute(*v[0]), attribute(*v[1]), attribute(*v[2]), e1x, e1y, e2x, e2y,
-                          determinant);
-    };
-    setup.colour = v[0]->diffuse & COLOUR_MASK;
-    setup.one_colour = (v[1]->diffuse & COLOUR_MASK) == setup.colour && (v[2]->diffuse & COLOUR_MASK) == setup.colour;
-    setup.red = plane_of([](const SoftVertex& p) { return static_cast<double>(channel(p.diffuse, 16)); });
-    setup.green = plane_of([](const SoftVertex& p) { return static_cast<double>(channel(p.diffuse, 8)); });
-    setup.blue = plane_of([](const SoftVertex& p) { return static_cast<double>(channel(p.diffuse, 0)); });
-    if (state.texture.texels != nullptr) {
-        const double width = state.texture.width;
-        const double height = state.texture.height;
-        setup.u = plane_of([width](const SoftVertex& p) { return static_cast<double>(p.u) * width; });
-        setup.v = plane_of([height](const SoftVertex& p) { return static_cast<double>(p.v) * height; });
-    }
-
     // Rows and columns whose pixel centres can lie inside, clipped to the target.
     const TriangleTarget& target = state.target;
     const int64_t top = std::max<int64_t>(ceil_div(std::min({y[0], y[1], y[2]}), SUBPIXEL), 0);
     const int64_t bottom = std::min<int64_t>(floor_div(std::max({y[0], y[1], y[2]}), SUBPIXEL), target.height - 1);
     const int64_t leftmost = std::max<int64_t>(ceil_div(std::min({x[0], x[1], x[2]}), SUBPIXEL), 0);
     const int64_t rightmost = std::min<int64_t>(floor_div(std::max({x[0], x[1], x[2]}), SUBPIXEL), target.width - 1);
-
     if (top > bottom || leftmost > rightmost) return;
 
+    Shading s{};
+    s.state = &state;
+    s.blend = blend_of(state);
+    const bool wants_alpha = s.blend == Blend::generic &&
+                             (reads_source_alpha(state.source_blend) || reads_source_alpha(state.destination_blend));
+    s.alpha = wants_alpha ? ALPHA_OPAQUE : 0;
+    const TriangleTexture& texture = state.texture;
+    s.fetch = texture.texels != nullptr && !texture.uniform;
+    s.texel = (texture.texels == nullptr ? 0xFFFFFFFFu : texture.uniform_texel) & (COLOUR_MASK | s.alpha);
+    s.colour = v[0]->diffuse | ALPHA_OPAQUE;
+    s.one_colour = ((v[1]->diffuse ^ v[0]->diffuse) & COLOUR_MASK) == 0 && ((v[2]->diffuse ^ v[0]->diffuse) & COLOUR_MASK) == 0;
+
+    // Attribute planes over pixel coordinates, from the snapped positions.
+    const double x0 = static_cast<double>(x[0]) / SUBPIXEL;
+    const double y0 = static_cast<double>(y[0]) / SUBPIXEL;
+    const double e1x = static_cast<double>(x[1] - x[0]) / SUBPIXEL;
+    const double e1y = static_cast<double>(y[1] - y[0]) / SUBPIXEL;
+    const double e2x = static_cast<double>(x[2] - x[0]) / SUBPIXEL;
+    const double e2y = static_cast<double>(y[2] - y[0]) / SUBPIXEL;
+    const double determinant = static_cast<double>(area) / static_cast<double>(SUBPIXEL * SUBPIXEL);
+    const auto ramp_of = [&](double a0, double a1, double a2) {
+        return make_ramp(make_plane(a0, a1, a2, e1x, e1y, e2x, e2y, determinant), x0, y0, top);
+    };
+    if (!s.one_colour) {
+        const auto level_of = [&v](int i, int shift) { return static_cast<double>(channel(v[i]->diffuse, shift)); };
+        s.red = ramp_of(level_of(0, 16), level_of(1, 16), level_of(2, 16));
+        s.green = ramp_of(level_of(0, 8), level_of(1, 8), level_of(2, 8));
+        s.blue = ramp_of(level_of(0, 0), level_of(1, 0), level_of(2, 0));
+    }
+    if (s.fetch) {
+        // Texel coordinates, moved by whole turns of the texture towards 0.
+        const double width = texture.width;
+        const double height = texture.height;
+        double u[3], t[3];
+        for (int i = 0; i < 3; ++i) {
+            u[i] = finite_or_zero(v[i]->u) * width;
+            t[i] = finite_or_zero(v[i]->v) * height;
+        }
+        const double u_turns = std::floor(u[0] / width) * width;
+        const double v_turns = std::floor(t[0] / height) * height;
+        s.u = ramp_of(u[0] - u_turns, u[1] - u_turns, u[2] - u_turns);
+        s.v = ramp_of(t[0] - v_turns, t[1] - v_turns, t[2] - v_turns);
+    }
+
+    const Edge edges[3] = {make_edge(x[0], y[0], x[1], y[1]), make_edge(x[1], y[1], x[2], y[2]),
+                           make_edge(x[2], y[2], x[0], y[0])};
     EdgeWalk walks[3];
     for (int i = 0; i < 3; ++i) {
         if (edges[i].step != 0) walks[i] = start_walk(edges[i], top);
@@ -587,8 +547,10 @@ void draw_triangle(const TriangleState& state, const SoftVertex& a, const SoftVe
                 right = -1;  // above a top edge or below a bottom edge
             }
         }
-        if (left > right) continue;
-        uint32_t* row = target.pixels + size_t{static_cast<uint64_t>(py)} * static_cast<uint32_t>(target.pitch);
-        draw_span(setup, row, left, right, py);
+        if (left <= right) {
+            uint32_t* row = target.pixels + size_t{static_cast<uint64_t>(py)} * static_cast<uint32_t>(target.pitch);
+            draw_span(s, row, left, right);
+        }
+        for (Ramp* ramp : {&s.red, &s.green, &s.blue, &s.u, &s.v}) ramp->row_start += ramp->per_row;
     }
 }
