@@ -25,8 +25,9 @@ constexpr double RAMP_FIXED_SCALE = 256.0;
 
 // Counting frames needs a step; a voice that stands still is counted as a 256 Hz voice.
 constexpr uint32_t STILL_STEP_FRACTION = 0x017C6F8C;  // floor(2^32 * 256 / 44100)
-constexpr int COUNT_SHIFT = 8;
-constexpr int32_t RAMP_LENGTH_LIMIT = 128;  // the longest ramp the exact-sum reasoning covers                         // frames are counted in 1/2^24 units
+constexpr int COUNT_SHIFT = 8;                            // frames are counted in 1/2^24 units
+constexpr uint64_t SMALL_COUNT_STEP = uint64_t(1) << 32;  // limit x s stays within 64 bits
+constexpr int32_t RAMP_LENGTH_LIMIT = 128;  // the longest ramp the exact-sum reasoning covers
 constexpr uint32_t MIRROR_FRACTION = 0xFFFFFFFFu;      // reflections land 1/2^32 short
 
 uint64_t pack_position(int32_t position, uint32_t fraction)
@@ -39,9 +40,10 @@ int32_t whole_frames(uint64_t position)
     return int32_t(uint32_t(position >> 32));
 }
 
-// Frames until the voice reaches its end point (k), 0 when it is at or past it.
+// Frames until the voice reaches its end point (k), 0 when it is at or past it. Only whether
+// k exceeds limit matters then, so a k beyond it is told by a product, not a division.
 uint64_t frames_to_end_point(const MixerVoice* voice, const Sample* sample, uint32_t loop_end,
-                             bool forward)
+                             bool forward, int32_t limit)
 {
     const int64_t position = voice->position;
     uint64_t distance;  // in 1/2^32 frame
@@ -61,6 +63,7 @@ uint64_t frames_to_end_point(const MixerVoice* voice, const Sample* sample, uint
     uint64_t s = (uint64_t(uint32_t(voice->step)) << (32 - COUNT_SHIFT)) +
                  (step_fraction >> COUNT_SHIFT);
     if (s == 0) s = STILL_STEP_FRACTION >> COUNT_SHIFT;  // a step below 1/2^24 frame
+    if (s < SMALL_COUNT_STEP && d > uint64_t(limit) * s) return uint64_t(limit) + 1;
     return d / s + (d % s != 0 ? 1 : 0);
 }
 
@@ -152,6 +155,19 @@ Stride stride_of(uint64_t advance)
     return s0 + w * (s1 - s0);
 }
 
+// out (left, right) of four frames + x x (gain left, gain right).
+[[gnu::always_inline]] inline void add_four_frames(float* out, Float4 x, Float4 gains)
+{
+    Float4 low;
+    Float4 high;
+    std::memcpy(&low, out, sizeof low);
+    std::memcpy(&high, out + 4, sizeof high);
+    low = low + __builtin_shuffle(x, Int4{0, 0, 1, 1}) * gains;
+    high = high + __builtin_shuffle(x, Int4{2, 2, 3, 3}) * gains;
+    std::memcpy(out, &low, sizeof low);
+    std::memcpy(out + 4, &high, sizeof high);
+}
+
 // Fixed gains, frames in pairs (the pairs themselves are mixed four frames at a time).
 uint64_t mix_steady(float* out, int32_t pairs, const int16_t* data, uint64_t position,
                     uint64_t advance, float gain_left, float gain_right)
@@ -163,16 +179,16 @@ uint64_t mix_steady(float* out, int32_t pairs, const int16_t* data, uint64_t pos
     const Stride stride = stride_of(advance);
     const Float4 gains = {gain_left, gain_right, gain_left, gain_right};
     int32_t left = 2 * pairs - 1;
-    for (; left >= 4; left -= 4) {
+    for (; left >= 8; left -= 8) {
         const Float4 x = interpolate4(data, position, stride);
-        Float4 low;
-        Float4 high;
-        std::memcpy(&low, out, sizeof low);
-        std::memcpy(&high, out + 4, sizeof high);
-        low = low + __builtin_shuffle(x, Int4{0, 0, 1, 1}) * gains;
-        high = high + __builtin_shuffle(x, Int4{2, 2, 3, 3}) * gains;
-        std::memcpy(out, &low, sizeof low);
-        std::memcpy(out + 4, &high, sizeof high);
+        const Float4 y = interpolate4(data, position + 4 * stride.step, stride);
+        add_four_frames(out, x, gains);
+        add_four_frames(out + 8, y, gains);
+        position += 8 * stride.step;
+        out += 16;
+    }
+    for (; left >= 4; left -= 4) {
+        add_four_frames(out, interpolate4(data, position, stride), gains);
         position += 4 * stride.step;
         out += 8;
     }
@@ -340,7 +356,7 @@ void mix_voice(MixerVoice* voice, float* out, int32_t frame_count)
         // 1. Frames to the end point.
         int32_t n = left;
         bool reaches_end = false;
-        const uint64_t k = frames_to_end_point(voice, sample, loop_end, forward);
+        const uint64_t k = frames_to_end_point(voice, sample, loop_end, forward, n);
         if (k <= uint64_t(n)) {
             n = int32_t(k);
             reaches_end = true;
