@@ -130,28 +130,48 @@ void add_frame(float* out, float x, float gain_left, float gain_right)
 // positions of later frames are known without walking, and four frames at a time are
 // interpolated side by side.
 struct Stride {
-    uint64_t step;         // the advance without its bit 0
-    Uint4 lane_fractions;  // fraction parts of 0 to 3 such steps
+    uint64_t step;  // the advance without its bit 0
+    Uint4 lanes;    // fraction parts of 0 to 3 such steps
+    Uint4 four;     // fraction part of four steps, in every lane
 };
 
 Stride stride_of(uint64_t advance)
 {
     const uint64_t step = advance & ~uint64_t(1);
     const uint32_t fraction = uint32_t(step);
-    return {step, Uint4{0, fraction, 2 * fraction, 3 * fraction}};
+    return {step, Uint4{0, fraction, 2 * fraction, 3 * fraction}, Uint4{} + 4 * fraction};
 }
 
-// The four frames from position (which already has the step's parity) on.
-// Inlined into both frame loops: a call per four frames would cost more than the frames.
-[[gnu::always_inline]] inline Float4 interpolate4(const int16_t* data, uint64_t position, const Stride& stride)
+// Four frames in a row: the first one's position, and the fraction parts of all four
+// (the low words of the 64-bit positions, which add without carries of their own).
+struct FourFrames {
+    uint64_t position;
+    Uint4 fractions;
+};
+
+FourFrames first_four(uint64_t position, const Stride& stride)
 {
+    return {position, uint32_t(position) + stride.lanes};
+}
+
+void next_four(FourFrames& frames, const Stride& stride)
+{
+    frames.position += 4 * stride.step;
+    frames.fractions += stride.four;
+}
+
+// The four frames from a position that already has the step's parity. Inlined into both
+// frame loops: a call per four frames would cost more than the frames.
+[[gnu::always_inline]] inline Float4 interpolate4(const int16_t* data, const FourFrames& frames,
+                                                  const Stride& stride)
+{
+    const uint64_t position = frames.position;
     const Int4 neighbours = gather_pairs(
         data, whole_frames(position), whole_frames(position + stride.step),
         whole_frames(position + 2 * stride.step), whole_frames(position + 3 * stride.step));
-    const Uint4 fractions = (uint32_t(position) + stride.lane_fractions) >> 1;
     const Float4 s0 = __builtin_convertvector((neighbours << 16) >> 16, Float4);
     const Float4 s1 = __builtin_convertvector(neighbours >> 16, Float4);
-    const Float4 w = __builtin_convertvector(Int4(fractions), Float4) * WEIGHT_UNIT;
+    const Float4 w = __builtin_convertvector(Int4(frames.fractions >> 1), Float4) * WEIGHT_UNIT;
     return s0 + w * (s1 - s0);
 }
 
@@ -179,19 +199,22 @@ uint64_t mix_steady(float* out, int32_t pairs, const int16_t* data, uint64_t pos
     const Stride stride = stride_of(advance);
     const Float4 gains = {gain_left, gain_right, gain_left, gain_right};
     int32_t left = 2 * pairs - 1;
+    FourFrames frames = first_four(position, stride);
     for (; left >= 8; left -= 8) {
-        const Float4 x = interpolate4(data, position, stride);
-        const Float4 y = interpolate4(data, position + 4 * stride.step, stride);
+        const Float4 x = interpolate4(data, frames, stride);
+        next_four(frames, stride);
+        const Float4 y = interpolate4(data, frames, stride);
+        next_four(frames, stride);
         add_four_frames(out, x, gains);
         add_four_frames(out + 8, y, gains);
-        position += 8 * stride.step;
         out += 16;
     }
     for (; left >= 4; left -= 4) {
-        add_four_frames(out, interpolate4(data, position, stride), gains);
-        position += 4 * stride.step;
+        add_four_frames(out, interpolate4(data, frames, stride), gains);
+        next_four(frames, stride);
         out += 8;
     }
+    position = frames.position;
     for (; left > 0; --left) {
         add_frame(out, interpolate(data, position), gain_left, gain_right);
         position += stride.step;
@@ -269,14 +292,16 @@ uint64_t mix_ramped(float* out, int32_t frame_count, const int16_t* data, uint64
     Double2 lane_gains[4] = {start + steps, start + 2.0 * steps, start + 3.0 * steps,
                              start + 4.0 * steps};
     int32_t i = 1;
+    FourFrames frames = first_four(position, stride);
     for (; i + 4 <= frame_count; i += 4) {
-        const Float4 x = interpolate4(data, position, stride);
+        const Float4 x = interpolate4(data, frames, stride);
         for (int k = 0; k < 4; ++k) {
             add_ramped_frame(out + 2 * (i + k), x[k], lane_gains[k]);
             lane_gains[k] += four_steps;
         }
-        position += 4 * stride.step;
+        next_four(frames, stride);
     }
+    position = frames.position;
     for (int k = 0; i < frame_count; ++i, ++k) {
         add_ramped_frame(out + 2 * i, interpolate(data, position), lane_gains[k]);
         position += stride.step;
