@@ -1,9 +1,16 @@
-// intro-capture --frames N --out DIR
+// intro-capture (--frames N | --seconds S) [--out DIR] [--video FILE]
 //
-// Runs the intro's composition on the software device without a window, one render_frame per
-// frame as the intro's frame loop does, and writes every presented frame to
-// DIR/frame_00001.png, DIR/frame_00002.png, ...
+// Runs the whole intro on the software device without a window, frame by frame at a fixed
+// 60 Hz: one render_frame per frame as the intro's frame loop does, and the intro's music
+// played into the capture sink, 735 sound frames per video frame, the first video frame with
+// the first sound frame. Writes every presented frame to DIR/frame_00001.png,
+// DIR/frame_00002.png, ..., the sound to DIR/intro.wav, and with --video muxes both into one
+// video file with ffmpeg. With --video alone the frames and the sound are kept in a temporary
+// folder that is removed afterwards. On a terminal a progress line counts the frames.
+#include <unistd.h>
+
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,13 +25,63 @@
 #include "gfx/sprite_tables.h"
 #include "platform/soft/soft_graphics.h"
 #include "png_writer.h"
+#include "sound_capture.h"
+#include "video_mux.h"
+#include "wav_writer.h"
 
 namespace {
 
+constexpr long MAX_FRAMES = 99999;  // five digits in the frame names
+constexpr char FRAME_PATTERN[] = "frame_%05ld.png";
+constexpr char FFMPEG_FRAME_PATTERN[] = "frame_%05d.png";
+constexpr char SOUND_NAME[] = "intro.wav";
+constexpr long PROGRESS_EVERY_FRAMES = 10;
+
+struct Options {
+    long frames = 0;
+    const char* out = nullptr;
+    const char* video = nullptr;
+};
+
 int usage()
 {
-    std::fprintf(stderr, "usage: intro-capture --frames N --out DIR\n");
+    std::fprintf(stderr,
+                 "usage: intro-capture (--frames N | --seconds S) [--out DIR] [--video FILE]\n"
+                 "  writes DIR/frame_00001.png ... and DIR/%s at %d frames per second;\n"
+                 "  --video muxes them into FILE with ffmpeg (DIR is then optional)\n",
+                 SOUND_NAME, CAPTURE_FRAME_RATE);
     return 2;
+}
+
+bool parse_options(int argc, char** argv, Options* options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (i + 1 >= argc) return false;
+        if (argument == "--frames") {
+            char* end = nullptr;
+            errno = 0;
+            options->frames = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || errno != 0 || options->frames <= 0 || options->frames > MAX_FRAMES)
+                return false;
+        } else if (argument == "--seconds") {
+            char* end = nullptr;
+            errno = 0;
+            const double seconds = std::strtod(argv[++i], &end);
+            if (*end != '\0' || errno != 0 || !(seconds > 0) ||
+                seconds * CAPTURE_FRAME_RATE > MAX_FRAMES)
+                return false;
+            options->frames = std::lround(seconds * CAPTURE_FRAME_RATE);
+            if (options->frames == 0) options->frames = 1;
+        } else if (argument == "--out") {
+            options->out = argv[++i];
+        } else if (argument == "--video") {
+            options->video = argv[++i];
+        } else {
+            return false;
+        }
+    }
+    return options->frames > 0 && (options->out != nullptr || options->video != nullptr);
 }
 
 // What the intro's start-up does before the graphics: note the scroll text's length and copy
@@ -43,39 +100,25 @@ bool write_frame(const std::filesystem::path& directory, long number)
         return false;
     }
     char name[32];
-    std::snprintf(name, sizeof(name), "frame_%05ld.png", number);
+    std::snprintf(name, sizeof(name), FRAME_PATTERN, number);
     const std::string path = (directory / name).string();
     return write_png(path.c_str(), frame.pixels, frame.pitch, frame.width, frame.height);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+void show_progress(long number, long frames)
 {
-    long frames = 0;
-    const char* out = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--frames" && i + 1 < argc) {
-            char* end = nullptr;
-            errno = 0;
-            frames = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || errno != 0 || frames <= 0 || frames > 99999) return usage();
-        } else if (argument == "--out" && i + 1 < argc) {
-            out = argv[++i];
-        } else {
-            return usage();
-        }
-    }
-    if (frames == 0 || out == nullptr) return usage();
+    if (number % PROGRESS_EVERY_FRAMES != 0 && number != frames) return;
+    std::fprintf(stderr, "\rintro-capture: frame %ld of %ld (%.1f of %.1f s)", number, frames,
+                 double(number) / CAPTURE_FRAME_RATE, double(frames) / CAPTURE_FRAME_RATE);
+    if (number == frames) std::fprintf(stderr, "\n");
+}
 
-    const std::filesystem::path directory = out;
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    if (error) {
-        std::fprintf(stderr, "intro-capture: cannot create %s: %s\n", out, error.message().c_str());
-        return 1;
-    }
+// Renders and writes every frame with its sound; false at the first failure.
+bool capture(const std::filesystem::path& directory, long frames)
+{
+    const std::string sound_path = (directory / SOUND_NAME).string();
+    WavWriter wav;
+    if (!open_wav(&wav, sound_path.c_str())) return false;
 
     prepare_effects();
     present_parameters = {};
@@ -83,17 +126,71 @@ int main(int argc, char** argv)
     if (!init_graphics(nullptr, false)) {
         std::fprintf(stderr, "intro-capture: the graphics could not be set up\n");
         release_graphics(false);
+        close_wav(&wav);
+        return false;
+    }
+    if (!start_sound_capture()) std::fprintf(stderr, "intro-capture: no music: the sound is silent\n");
+
+    const bool progress = isatty(STDERR_FILENO) != 0;
+    bool written = true;
+    for (long number = 1; number <= frames && written; ++number) {
+        render_frame();
+        written = write_frame(directory, number);
+        append_wav(&wav, capture_frame_sound());
+        if (progress) show_progress(number, frames);
+    }
+    stop_sound_capture();
+    release_graphics(false);
+    if (!close_wav(&wav)) {
+        std::fprintf(stderr, "intro-capture: cannot write %s\n", sound_path.c_str());
+        written = false;
+    }
+    return written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parse_options(argc, argv, &options)) return usage();
+    if (options.video != nullptr && !ffmpeg_available()) {
+        std::fprintf(stderr, "intro-capture: --video needs ffmpeg, which is not installed\n");
         return 1;
     }
-    int status = 0;
-    for (long number = 1; number <= frames; ++number) {
-        render_frame();
-        if (!write_frame(directory, number)) {
+
+    std::filesystem::path directory;
+    bool temporary = false;
+    std::error_code error;
+    if (options.out != nullptr) {
+        directory = options.out;
+        std::filesystem::create_directories(directory, error);
+    } else {
+        std::string pattern = (std::filesystem::temp_directory_path(error) / "intro-capture-XXXXXX").string();
+        if (!error && mkdtemp(pattern.data()) == nullptr) error.assign(errno, std::generic_category());
+        directory = pattern;
+        temporary = true;
+    }
+    if (error) {
+        std::fprintf(stderr, "intro-capture: cannot create %s: %s\n", directory.c_str(),
+                     error.message().c_str());
+        return 1;
+    }
+
+    int status = capture(directory, options.frames) ? 0 : 1;
+    if (status == 0 && options.out != nullptr) {
+        std::printf("intro-capture: %ld frames and %s in %s\n", options.frames, SOUND_NAME,
+                    options.out);
+    }
+    if (status == 0 && options.video != nullptr) {
+        if (mux_video((directory / FFMPEG_FRAME_PATTERN).string(), CAPTURE_FRAME_RATE,
+                      (directory / SOUND_NAME).string(), options.video)) {
+            std::printf("intro-capture: video in %s\n", options.video);
+        } else {
+            std::fprintf(stderr, "intro-capture: ffmpeg could not make %s\n", options.video);
             status = 1;
-            break;
         }
     }
-    release_graphics(false);
-    if (status == 0) std::printf("intro-capture: %ld frames in %s\n", frames, out);
+    if (temporary) std::filesystem::remove_all(directory, error);
     return status;
 }
