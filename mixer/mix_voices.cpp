@@ -237,6 +237,33 @@ void add_ramped_frame(float* out, float x, Double2 gains)
     std::memcpy(out, &pair, sizeof pair);
 }
 
+// The same for four frames, each with its own gains.
+[[gnu::always_inline]] inline void add_four_ramped_frames(float* out, Float4 x,
+                                                          const Double2 gains[4])
+{
+    Float4 low;
+    Float4 high;
+    std::memcpy(&low, out, sizeof low);
+    std::memcpy(&high, out + 4, sizeof high);
+    const auto ramped = [](Float4 pairs, Float4 both, int first, Double2 frame_gains) {
+        const Float2 pair = first == 0 ? __builtin_shufflevector(pairs, pairs, 0, 1)
+                                       : __builtin_shufflevector(pairs, pairs, 2, 3);
+        const Float2 xx = first == 0 ? __builtin_shufflevector(both, both, 0, 1)
+                                     : __builtin_shufflevector(both, both, 2, 3);
+        return __builtin_convertvector(__builtin_convertvector(pair, Double2) +
+                                           __builtin_convertvector(xx, Double2) * frame_gains,
+                                       Float2);
+    };
+    const Float4 x01 = __builtin_shuffle(x, Int4{0, 0, 1, 1});
+    const Float4 x23 = __builtin_shuffle(x, Int4{2, 2, 3, 3});
+    low = __builtin_shufflevector(ramped(low, x01, 0, gains[0]), ramped(low, x01, 2, gains[1]),
+                                  0, 1, 2, 3);
+    high = __builtin_shufflevector(ramped(high, x23, 0, gains[2]),
+                                   ramped(high, x23, 2, gains[3]), 0, 1, 2, 3);
+    std::memcpy(out, &low, sizeof low);
+    std::memcpy(out + 4, &high, sizeof high);
+}
+
 // Ramp gains stay below this many 1/255 steps: then every running gain of a ramp (a float
 // start plus up to ramp_frames float steps, all multiples of 2^-40 and below 2^10) is exact
 // in double precision, so the gain of frame i is start + i x step however it is summed, and
@@ -294,11 +321,8 @@ uint64_t mix_ramped(float* out, int32_t frame_count, const int16_t* data, uint64
     int32_t i = 1;
     FourFrames frames = first_four(position, stride);
     for (; i + 4 <= frame_count; i += 4) {
-        const Float4 x = interpolate4(data, frames, stride);
-        for (int k = 0; k < 4; ++k) {
-            add_ramped_frame(out + 2 * (i + k), x[k], lane_gains[k]);
-            lane_gains[k] += four_steps;
-        }
+        add_four_ramped_frames(out + 2 * i, interpolate4(data, frames, stride), lane_gains);
+        for (Double2& gains : lane_gains) gains += four_steps;
         next_four(frames, stride);
     }
     position = frames.position;
