@@ -46,6 +46,7 @@ constexpr int SHOWN_BEFORE_SCREENSHOT_MS = 1500;
 // in the recording too.
 constexpr int SHOWN_BEFORE_ESCAPE_MS = 3000;
 constexpr int EXIT_LIMIT_MS = 1000;
+constexpr int FOCUS_SETTLE_MS = 300;
 constexpr int BYTES_PER_SOUND_FRAME = 4;
 constexpr int64_t SOUND_COMPARED_MIN_FRAMES = OUTPUT_RATE * 5 / 2;
 constexpr int FRAMES_PER_SECOND = 60;
@@ -115,6 +116,15 @@ public:
         const size_t line_start = tree.rfind('\n', at) + 1;  // npos + 1 is 0
         const size_t id_start = tree.find("0x", line_start);
         return id_start < at ? tree.substr(id_start, at - id_start) : std::string();
+    }
+
+    std::string root_window() const
+    {
+        const std::string info = run("xwininfo -root");
+        const size_t at = info.find("Window id: ");
+        if (at == std::string::npos) return {};
+        const size_t start = at + std::strlen("Window id: ");
+        return info.substr(start, info.find(' ', start) - start);
     }
 
     std::string wait_for_window(const std::string& title) const
@@ -342,7 +352,7 @@ TEST_F(IntroProgram, WindowShowsTheDeviceFramesAndPlaysTheTuneUntilEsc)
         << "what the intro played differs from the offline render";
 }
 
-TEST_F(IntroProgram, FullScreenTakesTheWholeDisplay)
+TEST_F(IntroProgram, FullScreenTakesTheDisplayAndIsLostWithoutTheFocus)
 {
     start_intro();
     answer_question("Return");
@@ -358,6 +368,24 @@ TEST_F(IntroProgram, FullScreenTakesTheWholeDisplay)
     EXPECT_EQ(geometry.y, 0);
     EXPECT_EQ(geometry.width, SCREEN_WIDTH_PIXELS);
     EXPECT_EQ(geometry.height, SCREEN_HEIGHT_PIXELS);
+
+    // Away from the intro its device is lost and nothing is drawn; back again, the device is
+    // reset and the frames go on.
+    const std::filesystem::path picture = directory / "full_screen.png";
+    display.run("xdotool windowfocus " + display.root_window());
+    std::this_thread::sleep_for(std::chrono::milliseconds(FOCUS_SETTLE_MS));
+    const std::vector<uint8_t> away_first = display.screenshot(window, picture);
+    std::this_thread::sleep_for(std::chrono::milliseconds(FOCUS_SETTLE_MS));
+    const std::vector<uint8_t> away_later = display.screenshot(window, picture);
+    EXPECT_TRUE(away_first == away_later) << "the intro drew while its device was lost";
+    display.run("xdotool windowfocus --sync " + window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(FOCUS_SETTLE_MS));
+    const std::vector<uint8_t> back_first = display.screenshot(window, picture);
+    std::this_thread::sleep_for(std::chrono::milliseconds(FOCUS_SETTLE_MS));
+    const std::vector<uint8_t> back_later = display.screenshot(window, picture);
+    EXPECT_FALSE(back_first == back_later) << "no frames after the device was reset";
+    EXPECT_EQ(back_first.size(), size_t{SCREEN_WIDTH_PIXELS} * SCREEN_HEIGHT_PIXELS * 3);
+
     press_escape_and_expect_exit(window);
 }
 
