@@ -291,7 +291,7 @@ WindowHandle create_window(uint32_t, const char* class_name, const char* title, 
     }
     if (window == nullptr) return nullptr;
 
-    // A popup window has no caption; the intro's thin border is left to the desktop.
+    // A popup window has no caption; natively it has no border either, so the picture fills it.
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if ((style & WS_POPUP) != 0) flags |= SDL_WINDOW_BORDERLESS;
     SDL_Window* sdl_window =
