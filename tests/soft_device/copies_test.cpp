@@ -1,4 +1,5 @@
 // Pixel copies of the software device: StretchRect, UpdateSurface, the GDI BitBlt and Clear.
+#include "platform/soft/soft_graphics.h"
 #include "soft_fixture.h"
 
 namespace {
@@ -200,6 +201,61 @@ TEST_F(CopyTest, ClearBlackensTheWholeBackBufferOrItsRectangles)
     EXPECT_EQ(pixels.at(799, 599), 0u);
     // No depth buffer to clear.
     EXPECT_EQ(device->clear(0, nullptr, CLEAR_TARGET | 2, 0, 1.0f, 0), DEVICE_INVALID_CALL);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t red(int32_t, int32_t)
+{
+    return 0x00FF0000;
+}
+
+uint32_t green(int32_t, int32_t)
+{
+    return 0x0000FF00;
+}
+
+// Copies and draws take what their sources held when they were issued, whatever is done to
+// the sources before the frame is shown.
+TEST_F(CopyTest, LaterChangesToASourceDoNotReachEarlierCopiesAndDraws)
+{
+    Surface* strip = make_surface(840, 30, POOL_SYSTEMMEM);
+    write_surface(strip, 840, 30, red);
+    const Rect column{0, 0, 2, 30};
+    const Point at{100, 400};
+    ASSERT_EQ(device->update_surface(strip, &column, back_buffer, &at), DEVICE_OK);
+    write_surface(strip, 840, 30, green);
+    DeviceContext* dc = nullptr;
+    ASSERT_EQ(strip->get_dc(&dc), DEVICE_OK);
+    ASSERT_EQ(device->update_surface(strip, &column, back_buffer, &at), DEVICE_OK);
+    const Point beside{102, 400};
+    ASSERT_EQ(device->update_surface(strip, &column, back_buffer, &beside), DEVICE_OK);
+    EXPECT_TRUE(bit_blt(dc, 0, 0, 2, 30, dc, 10, 0, ROP_SRCCOPY));  // strip columns 0..1 become black
+    strip->release_dc(dc);
+
+    Texture* texture = make_texture(2, 2, {0x00FF0000, 0x00FF0000, 0x00FF0000, 0x00FF0000});
+    device->set_texture(0, texture);
+    const std::vector<TestVertex> quad = {vertex(10, 10, 0x00FFFFFF, 0, 0), vertex(20, 10, 0x00FFFFFF, 1, 0),
+                                          vertex(20, 20, 0x00FFFFFF, 1, 1), vertex(10, 20, 0x00FFFFFF, 0, 1)};
+    draw_fan(quad);
+    LockedRect locked{};
+    ASSERT_EQ(texture->lock_rect(0, &locked, nullptr, 0), DEVICE_OK);
+    static_cast<uint32_t*>(locked.pBits)[0] = 0x000000FF;
+    texture->unlock_rect(0);
+    // The texture and the strip are let go before the frame is shown.
+    device->set_texture(0, nullptr);
+    textures.clear();
+    EXPECT_EQ(texture->release(), 0u);
+
+    ASSERT_EQ(device->present(), DEVICE_OK);
+    const SoftFrame frame = soft_last_frame(device);
+    const auto pixel = [&frame](int32_t x, int32_t y) { return frame.pixels[y * (frame.pitch / 4) + x]; };
+    EXPECT_EQ(pixel(100, 410), 0x0000FF00u);
+    EXPECT_EQ(pixel(102, 410), 0x0000FF00u);
+    EXPECT_EQ(pixel(10, 10), 0x00FF0000u);
+    EXPECT_EQ(pixel(19, 19), 0x00FF0000u);
 }
 
 }  // namespace
