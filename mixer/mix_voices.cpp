@@ -383,42 +383,115 @@ void reflect(uint64_t& position, int32_t& direction, uint32_t loop_start, uint32
     }
 }
 
+// Where a segment of at most `left` frames ends, found before any frame is mixed.
+struct Segment {
+    uint64_t position;  // 32.32 at its start
+    uint64_t advance;   // per frame, negated when moving backward
+    int32_t frames;     // n
+    bool reaches_end;   // ends at the end point (k <= left)
+};
+
+Segment plan_segment(MixerVoice* voice, int32_t left)
+{
+    // Interpolation reads the frame at the position and the one after it; there is no frame
+    // before 0. Positions a fraction of a frame below 0 (left by a loop starting at 0) play
+    // from frame 0.
+    if (voice->position < 0) {
+        voice->position = 0;
+        voice->position_fraction = 0;
+    }
+    const Sample* sample = voice->sample;
+    const uint32_t loop_end = sample->loop_start + sample->loop_length;
+    const bool forward = voice->direction == DIRECTION_FORWARD;
+    const uint64_t step = pack_position(voice->step, voice->step_fraction);
+    Segment segment = {pack_position(voice->position, voice->position_fraction),
+                       forward ? step : uint64_t(0) - step, left, false};
+    const uint64_t k = frames_to_end_point(voice, sample, loop_end, forward, left);
+    if (k <= uint64_t(left)) {
+        segment.frames = int32_t(k);
+        segment.reaches_end = true;
+    }
+    if (!forward && segment.frames > 0 && step != 0 && voice->step >= 0) {
+        // A backward count that overshoots by a fraction would end below frame 0.
+        const uint64_t playable = frames_above_zero(segment.position, step);
+        if (playable < uint64_t(segment.frames)) {
+            segment.frames = int32_t(playable);
+            segment.reaches_end = true;
+        }
+    }
+    return segment;
+}
+
+void store_position(MixerVoice* voice, uint64_t position)
+{
+    voice->position = whole_frames(position);
+    voice->position_fraction = uint32_t(position);
+}
+
+// The end point reached: wrap or turn in the loop, or stop the voice (false) at the end of a
+// sample without loop.
+bool end_segment(MixerVoice* voice, uint64_t position)
+{
+    const Sample* sample = voice->sample;
+    const uint32_t loop_end = sample->loop_start + sample->loop_length;
+    if (sample->loop_mode & LOOP_FORWARD && sample->loop_length != 0) {
+        voice->position = wrap_forward(voice->position, sample->loop_length, loop_end);
+        return true;
+    }
+    if (sample->loop_mode & LOOP_PING_PONG && sample->loop_length != 0) {
+        reflect(position, voice->direction, sample->loop_start, loop_end);
+        store_position(voice, position);
+        return true;
+    }
+    voice->position = 0;
+    voice->position_fraction = 0;
+    voice->sample = nullptr;
+    return false;
+}
+
+bool stop_without_data(MixerVoice* voice, const Segment& segment)
+{
+    if (segment.frames == 0 || voice->sample->data != nullptr) return false;
+    // A sample without frames that claims a loop: silent, as at the end of a sample.
+    voice->position = 0;
+    voice->position_fraction = 0;
+    voice->sample = nullptr;
+    return true;
+}
+
+// Settled at gain 0: every segment's fresh ramp evaluation finds nothing to do, and the
+// frames add only zeros.
+bool is_silent(const MixerVoice* voice)
+{
+    return voice->left_gain == 0 && voice->right_gain == 0 && voice->ramp_left == 0 &&
+           voice->ramp_right == 0 && voice->ramp_remaining == 0;
+}
+
+// A silent voice only moves on, segment after segment, exactly as when it is mixed.
+void pass_silent_voice(MixerVoice* voice, int32_t frame_count)
+{
+    voice->ramp_target_left = 0;
+    voice->ramp_target_right = 0;
+    voice->ramp_step_left = 0.0f;
+    voice->ramp_step_right = 0.0f;
+    for (int32_t left = frame_count; left > 0;) {
+        const Segment segment = plan_segment(voice, left);
+        if (stop_without_data(voice, segment)) return;
+        store_position(voice, skip_frames(segment.position, segment.advance, segment.frames));
+        left -= segment.frames;
+        if (!segment.reaches_end || !end_segment(voice, segment.position)) return;
+    }
+}
+
 void mix_voice(MixerVoice* voice, float* out, int32_t frame_count)
 {
     int32_t left = frame_count;
     while (left > 0) {
-        const Sample* sample = voice->sample;
-        // Interpolation reads the frame at the position and the one after it; there is no
-        // frame before 0. Positions a fraction of a frame below 0 (left by a loop starting at
-        // 0) play from frame 0.
-        if (voice->position < 0) {
-            voice->position = 0;
-            voice->position_fraction = 0;
-        }
-        const uint32_t loop_start = sample->loop_start;
-        const uint32_t loop_end = loop_start + sample->loop_length;
-        const bool forward = voice->direction == DIRECTION_FORWARD;
-        const uint64_t step = pack_position(voice->step, voice->step_fraction);
-        const uint64_t advance = forward ? step : uint64_t(0) - step;
-        uint64_t position = pack_position(voice->position, voice->position_fraction);
-
         // 1. Frames to the end point.
-        int32_t n = left;
-        bool reaches_end = false;
-        const uint64_t k = frames_to_end_point(voice, sample, loop_end, forward, n);
-        if (k <= uint64_t(n)) {
-            n = int32_t(k);
-            reaches_end = true;
-        }
-        if (!forward && n > 0 && step != 0 && voice->step >= 0) {
-            // A backward count that overshoots by a fraction would end below frame 0.
-            const uint64_t playable = frames_above_zero(position, step);
-            if (playable < uint64_t(n)) {
-                n = int32_t(playable);
-                reaches_end = true;
-            }
-        }
+        const Segment segment = plan_segment(voice, left);
+        int32_t n = segment.frames;
         const int32_t n_end = n;
+        const uint64_t advance = segment.advance;
 
         // 2. Ramp: goes on while the gains stay at its targets, else starts afresh.
         int32_t r;
@@ -446,21 +519,14 @@ void mix_voice(MixerVoice* voice, float* out, int32_t frame_count)
         const float rg_right = float(voice->ramp_right) * RAMP_UNIT * GAIN_UNIT;
 
         // 4. Mix n frames.
-        const int16_t* data = sample->data;
-        if (n > 0 && data == nullptr) {
-            // A sample without frames that claims a loop: silent, as at the end of a sample.
-            voice->position = 0;
-            voice->position_fraction = 0;
-            voice->sample = nullptr;
-            return;
-        }
+        if (stop_without_data(voice, segment)) return;
+        const int16_t* data = voice->sample->data;
         const Double2 ramp_gains = {rg_left, rg_right};
+        uint64_t position = segment.position;
         if (r > 0) {
             position = mix_ramped(out, n, data, position, advance, ramp_gains,
                                   Double2{voice->ramp_step_left, voice->ramp_step_right}, voice);
-        } else if (voice->left_gain == 0 && voice->right_gain == 0 && voice->ramp_left == 0 &&
-                   voice->ramp_right == 0) {
-            // A voice faded out to silence adds only zeros: it just moves on.
+        } else if (is_silent(voice)) {
             position = skip_frames(position, advance, n);
         } else {
             position = mix_steady(out, n / 2, data, position, advance, g_left, g_right);
@@ -470,8 +536,7 @@ void mix_voice(MixerVoice* voice, float* out, int32_t frame_count)
         }
         out += 2 * n;
         left -= n;
-        voice->position = whole_frames(position);
-        voice->position_fraction = uint32_t(position);
+        store_position(voice, position);
 
         // 5. A ramp that has run its course snaps to the targets.
         if (r > 0) {
@@ -487,21 +552,10 @@ void mix_voice(MixerVoice* voice, float* out, int32_t frame_count)
         }
 
         // 6. Within the sample: every frame of the call is done.
-        if (!reaches_end) return;
+        if (!segment.reaches_end) return;
 
         // 7. End handling.
-        if (sample->loop_mode & LOOP_FORWARD && sample->loop_length != 0) {
-            voice->position = wrap_forward(voice->position, sample->loop_length, loop_end);
-        } else if (sample->loop_mode & LOOP_PING_PONG && sample->loop_length != 0) {
-            reflect(position, voice->direction, loop_start, loop_end);
-            voice->position = whole_frames(position);
-            voice->position_fraction = uint32_t(position);
-        } else {
-            voice->position = 0;
-            voice->position_fraction = 0;
-            voice->sample = nullptr;
-            return;
-        }
+        if (!end_segment(voice, position)) return;
     }
 }
 
@@ -512,6 +566,10 @@ void mix_voices(float* out, int32_t frame_count)
     if (frame_count <= 0) return;
     for (int v = 0; v < MIXED_VOICES; ++v) {
         MixerVoice* voice = &voice_pool[v];
-        if (voice->sample != nullptr) mix_voice(voice, out, frame_count);
+        if (voice->sample == nullptr) continue;
+        if (is_silent(voice))
+            pass_silent_voice(voice, frame_count);
+        else
+            mix_voice(voice, out, frame_count);
     }
 }
