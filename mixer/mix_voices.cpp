@@ -467,6 +467,55 @@ bool is_silent(const MixerVoice* voice)
            voice->ramp_right == 0 && voice->ramp_remaining == 0;
 }
 
+// The common silent voice: moving forward through a forward loop, wrapping again and again
+// when the loop is short. The same segments as frames_to_end_point finds, with the positions
+// in locals and a reciprocal worked out once per call in place of a division per segment.
+// False, having done nothing, when the voice is not of this kind.
+bool pass_forward_loop(MixerVoice* voice, int32_t frame_count)
+{
+    const Sample* sample = voice->sample;
+    if (voice->direction != DIRECTION_FORWARD || (sample->loop_mode & LOOP_FORWARD) == 0 ||
+        sample->loop_length == 0 || sample->data == nullptr || voice->step < 0 ||
+        (voice->step == 0 && voice->step_fraction == 0))
+        return false;
+    const uint64_t s = (uint64_t(uint32_t(voice->step)) << (32 - COUNT_SHIFT)) +
+                       (voice->step_fraction >> COUNT_SHIFT);
+    if (s == 0 || s >= SMALL_COUNT_STEP) return false;
+    const uint32_t loop_length = sample->loop_length;
+    const uint32_t loop_end = sample->loop_start + loop_length;
+    const uint64_t advance = pack_position(voice->step, voice->step_fraction);
+    const double reciprocal = 1.0 / double(s);
+    int32_t position = voice->position;
+    uint32_t fraction = voice->position_fraction;
+    for (int32_t left = frame_count; left > 0;) {
+        if (position < 0) {
+            position = 0;
+            fraction = 0;
+        }
+        const int64_t end = position > int64_t(loop_end) ? sample->length : loop_end;
+        const int64_t whole = end - position;
+        uint64_t k = 0;
+        if (whole > 0) {
+            const uint64_t d = ((uint64_t(whole) << 32) - fraction) >> COUNT_SHIFT;
+            if (d > uint64_t(left) * s) {
+                const uint64_t last = skip_frames(pack_position(position, fraction), advance, left);
+                store_position(voice, last);
+                return true;
+            }
+            k = uint64_t(double(d) * reciprocal);  // d / s rounded up, settled exactly below
+            while (k * s < d) ++k;
+            while (k > 0 && (k - 1) * s >= d) --k;
+        }
+        const uint64_t reached = skip_frames(pack_position(position, fraction), advance, int32_t(k));
+        position = wrap_forward(whole_frames(reached), loop_length, loop_end);
+        fraction = uint32_t(reached);
+        left -= int32_t(k);
+    }
+    voice->position = position;
+    voice->position_fraction = fraction;
+    return true;
+}
+
 // A silent voice only moves on, segment after segment, exactly as when it is mixed.
 void pass_silent_voice(MixerVoice* voice, int32_t frame_count)
 {
@@ -474,12 +523,14 @@ void pass_silent_voice(MixerVoice* voice, int32_t frame_count)
     voice->ramp_target_right = 0;
     voice->ramp_step_left = 0.0f;
     voice->ramp_step_right = 0.0f;
+    if (pass_forward_loop(voice, frame_count)) return;
     for (int32_t left = frame_count; left > 0;) {
         const Segment segment = plan_segment(voice, left);
         if (stop_without_data(voice, segment)) return;
-        store_position(voice, skip_frames(segment.position, segment.advance, segment.frames));
+        const uint64_t reached = skip_frames(segment.position, segment.advance, segment.frames);
+        store_position(voice, reached);
         left -= segment.frames;
-        if (!segment.reaches_end || !end_segment(voice, segment.position)) return;
+        if (!segment.reaches_end || !end_segment(voice, reached)) return;
     }
 }
 

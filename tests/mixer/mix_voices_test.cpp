@@ -280,6 +280,39 @@ TEST_F(MixVoices, LoopsStartingAtZeroNeverReadBeforeTheData)
     }
 }
 
+// A voice at gain 0 takes a shortcut through its segments; it must move exactly as a voice
+// that is heard, wrap for wrap, whatever the loop and the step.
+TEST_F(MixVoices, SilentVoiceMovesLikeAnAudibleOne)
+{
+    struct Case {
+        uint8_t loop_mode;
+        uint32_t loop_start;
+        uint32_t loop_length;
+        int32_t step;
+        uint32_t step_fraction;
+    };
+    const Case cases[] = {
+        {LOOP_FORWARD, 0, 1, 0, 0x3FFFFFFFu},   {LOOP_FORWARD, 0, 7, 1, 0x00000FFFu},
+        {LOOP_FORWARD, 10, 33, 2, 0xFFFFFF01u}, {LOOP_FORWARD, 5, 3, 9, 0x12345679u},
+        {LOOP_PING_PONG, 0, 5, 0, 0x9ABCDEF1u}, {LOOP_NONE, 0, 0, 0, 0x00C0FFEEu},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        TestSample sample(counting_frames(60, 300), c.loop_mode, c.loop_start, c.loop_length);
+        MixerVoice& heard = settled_voice(0, &sample.sample, 3, 1, 2, 0x80000001u, c.step,
+                                          c.step_fraction);
+        MixerVoice& silent = settled_voice(1, &sample.sample, 0, 0, 2, 0x80000001u, c.step,
+                                           c.step_fraction);
+        for (int32_t call : {883, 1, 2, 884, 17, 884, 400, 884}) {
+            mix(call);
+            ASSERT_EQ(silent.sample, heard.sample) << call;
+            ASSERT_EQ(silent.position, heard.position) << call;
+            ASSERT_EQ(silent.position_fraction, heard.position_fraction) << call;
+            ASSERT_EQ(silent.direction, heard.direction) << call;
+        }
+    }
+}
+
 TEST_F(MixVoices, StandingVoiceCountsAsA256HertzVoice)
 {
     TestSample sample(std::vector<int16_t>(50, 1000), LOOP_NONE, 0, 0);
