@@ -1,7 +1,8 @@
 // The software device's share of one intro frame, operation by operation, on an 800 x 600
-// back buffer (each run ends with the back-buffer lock that makes the device do the work): the clear, the 400 scroller column copies, the page and logo copies, the tint
-// batch (multiplicative, worst case: nothing under it is black), the sprite batch (additive)
-// and Present; and two memcpys of the back buffer for scale.
+// back buffer (each run ends with the back-buffer lock that makes the device do the work): the
+// clear, the 400 scroller column copies, the page and logo copies, the tint batch (multiplicative,
+// worst case: nothing under it is black), the sprite batch (additive) and Present; and two memcpys
+// of the back buffer for scale.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -36,8 +37,9 @@ struct Scene {
     std::vector<BenchVertex> sprites;
 };
 
-void quad(std::vector<BenchVertex>* out, float left, float top, float right, float bottom, uint32_t c0,
-          uint32_t c1, uint32_t c2, uint32_t c3, float u0 = 0, float u1 = 1, float v1 = 1)
+void quad(std::vector<BenchVertex>* out, float left, float top, float right, float bottom,
+          uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3, float u0 = 0, float u1 = 1,
+          float v1 = 1)
 {
     out->push_back({left, top, 1, 1, c0, u0, 0});
     out->push_back({right, top, 1, 1, c1, u1, 0});
@@ -73,18 +75,21 @@ Scene& scene()
         parameters.Windowed = 1;
         parameters.Flags = PRESENTFLAG_LOCKABLE_BACKBUFFER;
         parameters.PresentationInterval = PRESENT_INTERVAL_ONE;
-        made.direct3d->create_device(ADAPTER_DEFAULT, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING,
-                                     &parameters, &made.device);
+        made.direct3d->create_device(ADAPTER_DEFAULT, DEVTYPE_HAL, nullptr,
+                                     CREATE_HARDWARE_VERTEXPROCESSING, &parameters, &made.device);
         GraphicsDevice* device = made.device;
-        device->create_offscreen_plain_surface(840, 30, FORMAT_X8R8G8B8, POOL_SYSTEMMEM, &made.strip);
+        device->create_offscreen_plain_surface(840, 30, FORMAT_X8R8G8B8, POOL_SYSTEMMEM,
+                                               &made.strip);
         device->create_offscreen_plain_surface(800, 630, FORMAT_X8R8G8B8, POOL_DEFAULT, &made.page);
         device->create_texture(128, 128, 1, 0, FORMAT_A8R8G8B8, POOL_MANAGED, &made.sprite_texture);
         device->create_texture(64, 64, 1, 0, FORMAT_A8R8G8B8, POOL_MANAGED, &made.white_texture);
         device->get_back_buffer(0, 0, BACKBUFFER_TYPE_MONO, &made.back_buffer);
-        device->create_vertex_buffer(3360, USAGE_WRITEONLY, BENCH_FVF, POOL_MANAGED, &made.vertex_buffer);
+        device->create_vertex_buffer(3360, USAGE_WRITEONLY, BENCH_FVF, POOL_MANAGED,
+                                     &made.vertex_buffer);
         LockedRect locked{};
         made.strip->lock_rect(&locked, nullptr, 0);
-        fill_pixels(locked.pBits, locked.Pitch, 840, 30, [](int32_t x, int32_t y) { return ink(x, y) ? WHITE : 0; });
+        fill_pixels(locked.pBits, locked.Pitch, 840, 30,
+                    [](int32_t x, int32_t y) { return ink(x, y) ? WHITE : 0; });
         made.strip->unlock_rect();
         made.page->lock_rect(&locked, nullptr, 0);
         fill_pixels(locked.pBits, locked.Pitch, 800, 630, ink);
@@ -110,15 +115,16 @@ Scene& scene()
             const float x = static_cast<float>((q * 263) % 768);
             const float y = static_cast<float>(222 + (q * 97) % 336);
             const float u = static_cast<float>(q / 10) * 0.25f;
-            quad(&made.sprites, x, y, x + 32, y + 32, WHITE, WHITE, WHITE, WHITE, u, u + 0.25f, 0.25f);
+            quad(&made.sprites, x, y, x + 32, y + 32, WHITE, WHITE, WHITE, WHITE, u, u + 0.25f,
+                 0.25f);
         }
         return made;
     }();
     return s;
 }
 
-void draw_batch(Scene& s, const std::vector<BenchVertex>& vertices, Texture* texture, uint32_t source_blend,
-                uint32_t destination_blend)
+void draw_batch(Scene& s, const std::vector<BenchVertex>& vertices, Texture* texture,
+                uint32_t source_blend, uint32_t destination_blend)
 {
     s.device->set_render_state(RS_SRCBLEND, source_blend);
     s.device->set_render_state(RS_DESTBLEND, destination_blend);
@@ -127,7 +133,8 @@ void draw_batch(Scene& s, const std::vector<BenchVertex>& vertices, Texture* tex
     s.vertex_buffer->lock(0, 0, &data, 0);
     std::memcpy(data, vertices.data(), vertices.size() * sizeof(BenchVertex));
     s.vertex_buffer->unlock();
-    for (uint32_t start = 0; start < vertices.size(); start += 4) s.device->draw_primitive(PT_TRIANGLEFAN, start, 2);
+    for (uint32_t start = 0; start < vertices.size(); start += 4)
+        s.device->draw_primitive(PT_TRIANGLEFAN, start, 2);
 }
 
 void clear(Scene& s)

@@ -14,7 +14,8 @@ int32_t stretch_columns[MAX_SURFACE_SIZE];
 
 uint32_t* pixel_at(PixelArray& array, int32_t x, int32_t y)
 {
-    return array.pixels.data() + size_t{static_cast<uint32_t>(y)} * array.pitch + static_cast<uint32_t>(x);
+    return array.pixels.data() + size_t{static_cast<uint32_t>(y)} * array.pitch +
+           static_cast<uint32_t>(x);
 }
 
 Rect whole_rect(const PixelArray& array)
@@ -70,7 +71,8 @@ DeviceResult SoftDevice::clear(uint32_t count, const Rect* rects, uint32_t flags
         const Rect clipped{std::max(rects[i].left, 0), std::max(rects[i].top, 0),
                            std::min(rects[i].right, static_cast<int32_t>(target.width)),
                            std::min(rects[i].bottom, static_cast<int32_t>(target.height))};
-        if (clipped.left < clipped.right && clipped.top < clipped.bottom) queue_clear(clipped, value);
+        if (clipped.left < clipped.right && clipped.top < clipped.bottom)
+            queue_clear(clipped, value);
     }
     return DEVICE_OK;
 }
@@ -85,7 +87,8 @@ void run_copy(SoftDevice* device, const PixelCopy& copy)
         device->queue_copy(copy);
         return;
     }
-    if (copy.from->is_back_buffer || copy.to->is_back_buffer || copy.to->pending_reads != 0) device->flush();
+    if (copy.from->is_back_buffer || copy.to->is_back_buffer || copy.to->pending_reads != 0)
+        device->flush();
     copy_rows(copy, copy.to_area.top, copy.to_area.bottom - 1);
 }
 
@@ -93,13 +96,13 @@ void run_copy(SoftDevice* device, const PixelCopy& copy)
 
 // A system-memory rectangle copied unchanged into a default-pool surface. Rectangles that do
 // not lie wholly inside both surfaces are refused, as on Windows.
-DeviceResult SoftDevice::update_surface(Surface* source, const Rect* source_rect, Surface* destination,
-                                        const Point* destination_point)
+DeviceResult SoftDevice::update_surface(Surface* source, const Rect* source_rect,
+                                        Surface* destination, const Point* destination_point)
 {
     auto* from = static_cast<SoftSurface*>(source);
     auto* to = static_cast<SoftSurface*>(destination);
-    if (from == nullptr || to == nullptr || from->pool != POOL_SYSTEMMEM || to->pool != POOL_DEFAULT ||
-        from->format != to->format || from->locked || to->locked)
+    if (from == nullptr || to == nullptr || from->pool != POOL_SYSTEMMEM ||
+        to->pool != POOL_DEFAULT || from->format != to->format || from->locked || to->locked)
         return DEVICE_INVALID_CALL;
     const Rect area = source_rect ? *source_rect : whole_rect(from->array);
     if (!rect_inside(area, from->array.width, from->array.height)) return DEVICE_INVALID_CALL;
@@ -115,8 +118,9 @@ DeviceResult SoftDevice::update_surface(Surface* source, const Rect* source_rect
 }
 
 // Between default-pool surfaces, unscaled or with nearest-pixel scaling (no filtering).
-DeviceResult SoftDevice::stretch_rect(Surface* source, const Rect* source_rect, Surface* destination,
-                                      const Rect* destination_rect, uint32_t filter)
+DeviceResult SoftDevice::stretch_rect(Surface* source, const Rect* source_rect,
+                                      Surface* destination, const Rect* destination_rect,
+                                      uint32_t filter)
 {
     auto* from = static_cast<SoftSurface*>(source);
     auto* to = static_cast<SoftSurface*>(destination);
@@ -145,13 +149,16 @@ void copy_rows(const PixelCopy& copy, int32_t first_row, int32_t last_row)
     const uint32_t to_format = copy.to->format;
     const bool plain_rows = source_width == width && copy.from->format == to_format;
     if (!plain_rows) {
-        for (int32_t x = 0; x < width; ++x) stretch_columns[x] = from_area.left + nearest_source(x, source_width, width);
+        for (int32_t x = 0; x < width; ++x)
+            stretch_columns[x] = from_area.left + nearest_source(x, source_width, width);
     }
     if (plain_rows && source_height == height) {
         // Unscaled (UpdateSurface, the page copy): step both row pointers.
-        const uint32_t* in = pixel_at(copy.from->array, from_area.left, from_area.top + (first_row - to_area.top));
+        const uint32_t* in =
+            pixel_at(copy.from->array, from_area.left, from_area.top + (first_row - to_area.top));
         uint32_t* out = pixel_at(copy.to->array, to_area.left, first_row);
-        for (int32_t y = first_row; y <= last_row; ++y, in += copy.from->array.pitch, out += copy.to->array.pitch)
+        for (int32_t y = first_row; y <= last_row;
+             ++y, in += copy.from->array.pitch, out += copy.to->array.pitch)
             copy_pixels(out, in, width);
         return;
     }
@@ -165,8 +172,10 @@ void copy_rows(const PixelCopy& copy, int32_t first_row, int32_t last_row)
         const uint32_t* row = pixel_at(copy.from->array, 0, source_y);
         if (copy.from->format == to_format) {
             for (int32_t x = 0; x < width; ++x) out[x] = row[stretch_columns[x]];
-        } else {
-            for (int32_t x = 0; x < width; ++x) out[x] = convert_pixel(row[stretch_columns[x]], to_format);
+        }
+        else {
+            for (int32_t x = 0; x < width; ++x)
+                out[x] = convert_pixel(row[stretch_columns[x]], to_format);
         }
     }
 }
@@ -181,7 +190,8 @@ bool bit_blt(DeviceContext* destination, int32_t x, int32_t y, int32_t width, in
     if (destination == nullptr || source == nullptr || rop != ROP_SRCCOPY) return false;
     if (width <= 0 || height <= 0) return true;
     SoftSurface* to_surface = destination->surface;
-    if (to_surface->is_back_buffer || to_surface->pending_reads != 0 || source->surface->is_back_buffer)
+    if (to_surface->is_back_buffer || to_surface->pending_reads != 0 ||
+        source->surface->is_back_buffer)
         to_surface->device->flush();
     PixelArray& to = destination->surface->array;
     PixelArray& from = source->surface->array;
@@ -202,8 +212,10 @@ bool bit_blt(DeviceContext* destination, int32_t x, int32_t y, int32_t width, in
     const bool bottom_up = &to == &from && to_y > from_y;
     for (int64_t i = 0; i < rows; ++i) {
         const int64_t row = bottom_up ? rows - 1 - i : i;
-        std::memmove(pixel_at(to, static_cast<int32_t>(to_x), static_cast<int32_t>(to_y + row)),
-                     pixel_at(from, static_cast<int32_t>(from_x), static_cast<int32_t>(from_y + row)), row_bytes);
+        std::memmove(
+            pixel_at(to, static_cast<int32_t>(to_x), static_cast<int32_t>(to_y + row)),
+            pixel_at(from, static_cast<int32_t>(from_x), static_cast<int32_t>(from_y + row)),
+            row_bytes);
     }
     return true;
 }

@@ -14,9 +14,11 @@ struct RenderStateDefault {
 
 // The device's defaults for the states that draws read; every other state starts at 0.
 constexpr RenderStateDefault RENDER_STATE_DEFAULTS[] = {
-    {RS_FILLMODE, FILL_SOLID},  {RS_SHADEMODE, SHADE_GOURAUD}, {RS_ALPHATESTENABLE, 0},
-    {RS_SRCBLEND, BLEND_ONE},   {RS_DESTBLEND, BLEND_ZERO},    {RS_CULLMODE, CULL_CCW},
-    {RS_ALPHABLENDENABLE, 0},   {RS_LIGHTING, 1},              {RS_BLENDOP, BLENDOP_ADD},
+    {RS_FILLMODE, FILL_SOLID},  {RS_SHADEMODE, SHADE_GOURAUD},
+    {RS_ALPHATESTENABLE, 0},    {RS_SRCBLEND, BLEND_ONE},
+    {RS_DESTBLEND, BLEND_ZERO}, {RS_CULLMODE, CULL_CCW},
+    {RS_ALPHABLENDENABLE, 0},   {RS_LIGHTING, 1},
+    {RS_BLENDOP, BLENDOP_ADD},
 };
 
 SoftPresentHook present_hook = nullptr;
@@ -109,7 +111,8 @@ void SoftDevice::set_default_state()
     fvf = 0;
     in_scene = false;
     for (uint32_t& value : render_states) value = 0;
-    for (const RenderStateDefault& entry : RENDER_STATE_DEFAULTS) render_states[entry.state] = entry.value;
+    for (const RenderStateDefault& entry : RENDER_STATE_DEFAULTS)
+        render_states[entry.state] = entry.value;
 }
 
 uint32_t SoftDevice::release()
@@ -213,11 +216,13 @@ DeviceResult SoftDevice::draw_primitive(uint32_t type, uint32_t start_vertex,
     const uint32_t source_blend = render_states[RS_SRCBLEND];
     const uint32_t destination_blend = render_states[RS_DESTBLEND];
     const bool blend = render_states[RS_ALPHABLENDENABLE] != 0;
-    const bool states_supported =
-        render_states[RS_FILLMODE] == FILL_SOLID && render_states[RS_SHADEMODE] == SHADE_GOURAUD &&
-        render_states[RS_ALPHATESTENABLE] == 0 && (cull == CULL_NONE || cull == CULL_CW || cull == CULL_CCW) &&
-        (!blend || (render_states[RS_BLENDOP] == BLENDOP_ADD && blend_factor_supported(source_blend) &&
-                    blend_factor_supported(destination_blend)));
+    const bool states_supported = render_states[RS_FILLMODE] == FILL_SOLID &&
+                                  render_states[RS_SHADEMODE] == SHADE_GOURAUD &&
+                                  render_states[RS_ALPHATESTENABLE] == 0 &&
+                                  (cull == CULL_NONE || cull == CULL_CW || cull == CULL_CCW) &&
+                                  (!blend || (render_states[RS_BLENDOP] == BLENDOP_ADD &&
+                                              blend_factor_supported(source_blend) &&
+                                              blend_factor_supported(destination_blend)));
     if (!states_supported) return DEVICE_INVALID_CALL;
     // A lost device draws nothing, without an error.
     if (cooperative_level != DEVICE_OK) return DEVICE_OK;
@@ -225,13 +230,15 @@ DeviceResult SoftDevice::draw_primitive(uint32_t type, uint32_t start_vertex,
     pending.reserve(pending.size() + primitive_count);
     PixelArray& target = back_buffer->array;
     const TriangleState state{{target.pixels.data(), static_cast<int32_t>(target.pitch),
-                               static_cast<int32_t>(target.width), static_cast<int32_t>(target.height)},
+                               static_cast<int32_t>(target.width),
+                               static_cast<int32_t>(target.height)},
                               texture_of(textures[0]),
                               cull,
                               blend,
                               source_blend,
                               destination_blend};
-    const uint8_t* vertices = stream.buffer->bytes.data() + stream.offset + size_t{start_vertex} * stream.stride;
+    const uint8_t* vertices =
+        stream.buffer->bytes.data() + stream.offset + size_t{start_vertex} * stream.stride;
     const SoftVertex first = read_vertex(vertices);
     SoftVertex previous = read_vertex(vertices + stream.stride);
     for (uint32_t i = 0; i < primitive_count; ++i) {

@@ -162,8 +162,8 @@ void copy_rows(const PixelCopy& copy, int32_t first_row, int32_t last_row);
 struct PendingCommand {
     enum class Kind : uint8_t { clear, copy, triangle };
     Kind kind;
-    int32_t top, bottom;   // back-buffer rows it writes, inclusive
-    uint32_t colour;       // clear: the value, over copy.to_area
+    int32_t top, bottom;  // back-buffer rows it writes, inclusive
+    uint32_t colour;      // clear: the value, over copy.to_area
     PixelCopy copy;
     SoftTexture* texture;  // triangle: the texture it samples, if any
     uint32_t triangle;     // triangle: its index in pending_triangles
@@ -223,8 +223,8 @@ struct SoftDevice final : GraphicsDevice {
     DeviceResult set_fvf(uint32_t vertex_format) override;
     DeviceResult set_render_state(uint32_t state, uint32_t value) override;
     DeviceResult set_texture(uint32_t stage, Texture* texture) override;
-    DeviceResult clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t colour,
-                       float z, uint32_t stencil) override;
+    DeviceResult clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t colour, float z,
+                       uint32_t stencil) override;
     DeviceResult update_surface(Surface* source, const Rect* source_rect, Surface* destination,
                                 const Point* destination_point) override;
     DeviceResult stretch_rect(Surface* source, const Rect* source_rect, Surface* destination,
@@ -249,4 +249,3 @@ struct SoftDirect3D final : Direct3D {
 // Checks present parameters for what this device can do and fills in the values that Windows
 // fills in (one back buffer, the desktop format); false for anything unsupported.
 bool accept_present_parameters(const PresentParameters& requested, PresentParameters* accepted);
-

@@ -7,8 +7,9 @@ namespace {
 constexpr uint32_t SDK_VERSION_MASK = 0x7FFFFFFFu;  // the top bit asks for the debug runtime
 constexpr uint32_t SDK_VERSION_LATER = 32;
 
-constexpr uint32_t VERTEX_PROCESSING_FLAGS =
-    CREATE_SOFTWARE_VERTEXPROCESSING | CREATE_HARDWARE_VERTEXPROCESSING | CREATE_MIXED_VERTEXPROCESSING;
+constexpr uint32_t VERTEX_PROCESSING_FLAGS = CREATE_SOFTWARE_VERTEXPROCESSING |
+                                             CREATE_HARDWARE_VERTEXPROCESSING |
+                                             CREATE_MIXED_VERTEXPROCESSING;
 
 bool exactly_one_bit(uint32_t bits)
 {
@@ -29,11 +30,13 @@ Direct3D* direct3d_create(uint32_t sdk_version)
 bool accept_present_parameters(const PresentParameters& requested, PresentParameters* accepted)
 {
     PresentParameters p = requested;
-    if (p.BackBufferFormat == FORMAT_UNKNOWN && p.Windowed != 0) p.BackBufferFormat = FORMAT_X8R8G8B8;
+    if (p.BackBufferFormat == FORMAT_UNKNOWN && p.Windowed != 0)
+        p.BackBufferFormat = FORMAT_X8R8G8B8;
     if (p.BackBufferCount == 0) p.BackBufferCount = 1;
 
     const bool size_ok = p.BackBufferWidth >= 1 && p.BackBufferHeight >= 1 &&
-                         p.BackBufferWidth <= MAX_SURFACE_SIZE && p.BackBufferHeight <= MAX_SURFACE_SIZE;
+                         p.BackBufferWidth <= MAX_SURFACE_SIZE &&
+                         p.BackBufferHeight <= MAX_SURFACE_SIZE;
     const bool swap_ok = p.SwapEffect == SWAPEFFECT_DISCARD || p.SwapEffect == SWAPEFFECT_FLIP ||
                          p.SwapEffect == SWAPEFFECT_COPY;
     const bool interval_ok = p.PresentationInterval == PRESENT_INTERVAL_DEFAULT ||

@@ -15,10 +15,10 @@ struct SoftFrame {
     int32_t pitch;  // bytes between row starts
     uint32_t width;
     uint32_t height;
-    WindowHandle window;            // hDeviceWindow, or the focus window when that is null
-    bool windowed;                  // the present parameters' Windowed
-    uint32_t presentation_interval; // PRESENT_INTERVAL_ONE: the window waits for the retrace
-    uint32_t frame_number;          // 1 for the first Present after creation, counting on
+    WindowHandle window;             // hDeviceWindow, or the focus window when that is null
+    bool windowed;                   // the present parameters' Windowed
+    uint32_t presentation_interval;  // PRESENT_INTERVAL_ONE: the window waits for the retrace
+    uint32_t frame_number;           // 1 for the first Present after creation, counting on
 };
 
 // Called by every successful Present of every device, after the frame became the shown one.

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int32_t BAND_ROWS = 32;  // 800 pixels × 32 rows: 100 KiB
+constexpr int32_t BAND_ROWS = 32;     // 800 pixels × 32 rows: 100 KiB
 constexpr size_t MAX_PENDING = 4096;  // a frame queues about 470; a longer queue runs on its own
 
 }  // namespace
@@ -38,8 +38,8 @@ void SoftDevice::queue_copy(const PixelCopy& copy)
     pending.push_back(command);
 }
 
-void SoftDevice::queue_triangle(const TriangleState& state, SoftTexture* texture, const SoftVertex& a,
-                                const SoftVertex& b, const SoftVertex& c)
+void SoftDevice::queue_triangle(const TriangleState& state, SoftTexture* texture,
+                                const SoftVertex& a, const SoftVertex& b, const SoftVertex& c)
 {
     if (pending.size() >= MAX_PENDING) flush();
     PreparedTriangle& triangle = pending_triangles.emplace_back();
@@ -75,13 +75,16 @@ void SoftDevice::flush()
             case PendingCommand::Kind::clear: {
                 const Rect& area = command.copy.to_area;
                 for (int32_t y = first; y <= last; ++y) {
-                    uint32_t* row = target.pixels.data() + size_t{static_cast<uint32_t>(y)} * target.pitch;
+                    uint32_t* row =
+                        target.pixels.data() + size_t{static_cast<uint32_t>(y)} * target.pitch;
                     std::fill(row + area.left, row + area.right, command.colour);
                 }
                 break;
             }
             case PendingCommand::Kind::copy: copy_rows(command.copy, first, last); break;
-            case PendingCommand::Kind::triangle: rasterise_rows(&pending_triangles[command.triangle], last); break;
+            case PendingCommand::Kind::triangle:
+                rasterise_rows(&pending_triangles[command.triangle], last);
+                break;
             }
         }
     }
@@ -89,7 +92,8 @@ void SoftDevice::flush()
         if (command.kind == PendingCommand::Kind::copy) {
             --command.copy.from->pending_reads;
             drop_hold(command.copy.from);
-        } else if (command.texture) {
+        }
+        else if (command.texture) {
             --command.texture->pending_reads;
             drop_hold(command.texture);
         }

@@ -87,7 +87,8 @@ uint32_t modulate_pixel(uint32_t a, uint32_t b)
 {
     uint32_t result = 0;
     for (int shift = 0; shift < 32; shift += 8)
-        result |= static_cast<uint32_t>(multiply_bytes(channel(a, shift), channel(b, shift))) << shift;
+        result |= static_cast<uint32_t>(multiply_bytes(channel(a, shift), channel(b, shift)))
+                  << shift;
     return result;
 }
 
@@ -120,7 +121,8 @@ void add_into(uint32_t* target, const uint32_t* source, int32_t count)
 {
     int32_t i = 0;
 #if defined(__SSE2__)
-    for (; i + 4 <= count; i += 4) store(target + i, _mm_adds_epu8(load(target + i), load(source + i)));
+    for (; i + 4 <= count; i += 4)
+        store(target + i, _mm_adds_epu8(load(target + i), load(source + i)));
 #endif
     for (; i < count; ++i) target[i] = add_pixel(target[i], source[i]);
 }

@@ -95,7 +95,8 @@ EdgeWalk start_walk(const Edge& edge, int64_t py)
     const int64_t row_step = edge.dx * SUBPIXEL;
     const int64_t quotient = floor_div(offset, divisor);
     const int64_t quotient_step = floor_div(row_step, divisor);
-    return {quotient, offset - quotient * divisor, quotient_step, row_step - quotient_step * divisor, divisor};
+    return {quotient, offset - quotient * divisor, quotient_step,
+            row_step - quotient_step * divisor, divisor};
 }
 
 // --- attributes
@@ -108,8 +109,10 @@ struct Plane {
 
 Ramp make_ramp(const Plane& plane, double x0, double y0, int64_t top)
 {
-    const double at_row = plane.a0 + plane.dx * (0.0 - x0) + plane.dy * (static_cast<double>(top) - y0);
-    return {to_ramp(at_row, RAMP_VALUE_LIMIT), to_ramp(plane.dx, RAMP_STEP_LIMIT), to_ramp(plane.dy, RAMP_STEP_LIMIT)};
+    const double at_row =
+        plane.a0 + plane.dx * (0.0 - x0) + plane.dy * (static_cast<double>(top) - y0);
+    return {to_ramp(at_row, RAMP_VALUE_LIMIT), to_ramp(plane.dx, RAMP_STEP_LIMIT),
+            to_ramp(plane.dy, RAMP_STEP_LIMIT)};
 }
 
 // A span's colour in 16.16, half a level added so that the integer part is the rounded level.
@@ -139,14 +142,16 @@ struct SpanTexel {
 
 int64_t to_colour_fixed(int64_t ramp_value)
 {
-    return (ramp_value + (int64_t{1} << (RAMP_BITS - COLOUR_BITS - 1))) >> (RAMP_BITS - COLOUR_BITS);
+    return (ramp_value + (int64_t{1} << (RAMP_BITS - COLOUR_BITS - 1))) >>
+           (RAMP_BITS - COLOUR_BITS);
 }
 
 SpanColour colour_at(const Shading& s, int64_t px)
 {
-    return {to_colour_fixed(s.red.at(px)) + COLOUR_HALF,   to_colour_fixed(s.green.at(px)) + COLOUR_HALF,
-            to_colour_fixed(s.blue.at(px)) + COLOUR_HALF,  to_colour_fixed(s.red.per_pixel),
-            to_colour_fixed(s.green.per_pixel),            to_colour_fixed(s.blue.per_pixel)};
+    return {
+        to_colour_fixed(s.red.at(px)) + COLOUR_HALF,  to_colour_fixed(s.green.at(px)) + COLOUR_HALF,
+        to_colour_fixed(s.blue.at(px)) + COLOUR_HALF, to_colour_fixed(s.red.per_pixel),
+        to_colour_fixed(s.green.per_pixel),           to_colour_fixed(s.blue.per_pixel)};
 }
 
 uint32_t level(int64_t value)
@@ -166,7 +171,8 @@ void gouraud_colours(uint32_t* out, int32_t count, const SpanColour& c, uint32_t
         const int64_t end = start + step * (count - 1);
         return std::min(start, end) >= 0 && std::max(start, end) < COLOUR_END;
     };
-    if (in_range(c.red, c.red_step) && in_range(c.green, c.green_step) && in_range(c.blue, c.blue_step)) {
+    if (in_range(c.red, c.red_step) && in_range(c.green, c.green_step) &&
+        in_range(c.blue, c.blue_step)) {
         // Every value lies between the two ends, below 2^24: 32-bit sums are exact.
         auto red = static_cast<uint32_t>(c.red);
         auto green = static_cast<uint32_t>(c.green);
@@ -175,7 +181,8 @@ void gouraud_colours(uint32_t* out, int32_t count, const SpanColour& c, uint32_t
         const auto green_step = static_cast<uint32_t>(c.green_step);
         const auto blue_step = static_cast<uint32_t>(c.blue_step);
         for (int32_t i = 0; i < count; ++i) {
-            out[i] = alpha | (red & 0x00FF0000u) | ((green >> 8) & 0x0000FF00u) | blue >> COLOUR_BITS;
+            out[i] =
+                alpha | (red & 0x00FF0000u) | ((green >> 8) & 0x0000FF00u) | blue >> COLOUR_BITS;
             red += red_step;
             green += green_step;
             blue += blue_step;
@@ -184,8 +191,8 @@ void gouraud_colours(uint32_t* out, int32_t count, const SpanColour& c, uint32_t
     }
     // Rounding at the edges of very thin triangles can step a little outside the vertex range.
     for (int32_t i = 0; i < count; ++i) {
-        out[i] = alpha | level(c.red + c.red_step * i) << 16 | level(c.green + c.green_step * i) << 8 |
-                 level(c.blue + c.blue_step * i);
+        out[i] = alpha | level(c.red + c.red_step * i) << 16 |
+                 level(c.green + c.green_step * i) << 8 | level(c.blue + c.blue_step * i);
     }
 }
 
@@ -202,8 +209,7 @@ struct TexelWriter {
     uint32_t keep;
     uint32_t fill;
 
-    template <typename Sample>
-    void write(int32_t count, Sample sample) const
+    template <typename Sample> void write(int32_t count, Sample sample) const
     {
         int32_t i = 0;
 #if defined(__SSE2__)
@@ -225,8 +231,8 @@ struct TexelWriter {
 
 // Point sampling: the texel under the interpolated coordinate, wrapped into the texture. The
 // coordinates come in one by one (a structure copied from fresh scalar stores stalls).
-void fetch_texels(uint32_t* out, int32_t count, const TriangleTexture& texture, int64_t u_start, int64_t v_start,
-                  int64_t u_per_pixel, int64_t v_per_pixel, uint32_t alpha)
+void fetch_texels(uint32_t* out, int32_t count, const TriangleTexture& texture, int64_t u_start,
+                  int64_t v_start, int64_t u_per_pixel, int64_t v_per_pixel, uint32_t alpha)
 {
     SpanTexel at{u_start, v_start, u_per_pixel, v_per_pixel};
     // X8R8G8B8 alpha reads as opaque; alpha is dropped when not wanted.
@@ -234,11 +240,12 @@ void fetch_texels(uint32_t* out, int32_t count, const TriangleTexture& texture, 
     const uint32_t fill = texture.alpha_fill & alpha;
     const uint32_t* texels = texture.texels;
     const auto pitch = static_cast<uint32_t>(texture.pitch);
-    const bool power_of_two = (texture.width & (texture.width - 1)) == 0 &&
-                              (texture.height & (texture.height - 1)) == 0;
+    const bool power_of_two =
+        (texture.width & (texture.width - 1)) == 0 && (texture.height & (texture.height - 1)) == 0;
     if (!power_of_two) {
         TexelWriter{out, keep, fill}.write(count, [&] {
-            const uint32_t texel = texels[size_t{wrap(at.v, texture.height)} * pitch + wrap(at.u, texture.width)];
+            const uint32_t texel =
+                texels[size_t{wrap(at.v, texture.height)} * pitch + wrap(at.u, texture.width)];
             at.advance(1);
             return texel;
         });
@@ -255,11 +262,13 @@ void fetch_texels(uint32_t* out, int32_t count, const TriangleTexture& texture, 
         // 16.16 modulo 2^32 keeps the low 16 bits of the texel index, enough for any mask.
         auto u = static_cast<uint32_t>(at.u >> down);
         if (v_step == 0) {
-            const uint32_t* row = texels + size_t{static_cast<uint32_t>(at.v >> RAMP_BITS) & mask_y} * pitch;
+            const uint32_t* row =
+                texels + size_t{static_cast<uint32_t>(at.v >> RAMP_BITS) & mask_y} * pitch;
             const uint32_t first = (u >> 16) & mask_x;
             if (u_step == 1u << 16 && first + static_cast<uint32_t>(run) <= mask_x + 1) {
                 // One texel per pixel without a wrap: a plain run of the texture's row.
-                for (int32_t i = 0; i < run; ++i) writer.out[i] = (row[first + static_cast<uint32_t>(i)] & keep) | fill;
+                for (int32_t i = 0; i < run; ++i)
+                    writer.out[i] = (row[first + static_cast<uint32_t>(i)] & keep) | fill;
                 continue;
             }
             writer.write(run, [&] {
@@ -267,10 +276,12 @@ void fetch_texels(uint32_t* out, int32_t count, const TriangleTexture& texture, 
                 u += u_step;
                 return texel;
             });
-        } else {
+        }
+        else {
             auto v = static_cast<uint32_t>(at.v >> down);
             writer.write(run, [&] {
-                const uint32_t texel = texels[size_t{(v >> 16) & mask_y} * pitch + ((u >> 16) & mask_x)];
+                const uint32_t texel =
+                    texels[size_t{(v >> 16) & mask_y} * pitch + ((u >> 16) & mask_x)];
                 u += u_step;
                 v += v_step;
                 return texel;
@@ -329,19 +340,27 @@ void draw_span(const Shading& s, uint32_t* row, int64_t left, int64_t right)
         return;
     }
     SpanTexel texel{};
-    if (s.fetch) texel = {s.u.at(left) + TEXEL_SNAP, s.v.at(left) + TEXEL_SNAP, s.u.per_pixel, s.v.per_pixel};
+    if (s.fetch)
+        texel = {s.u.at(left) + TEXEL_SNAP, s.v.at(left) + TEXEL_SNAP, s.u.per_pixel,
+                 s.v.per_pixel};
     uint32_t source[CHUNK];
     uint32_t colours[CHUNK];
     for (int32_t done = 0; done < count; done += CHUNK) {
         const int32_t chunk = std::min(CHUNK, count - done);
         if (!s.fetch) {
             gouraud_colours(source, chunk, colour, s.texel & ALPHA_OPAQUE);
-            if ((s.texel & COLOUR_MASK) != WHITE) multiply_into_constant(source, chunk, s.texel | ALPHA_OPAQUE);
-        } else if (flat) {
-            fetch_texels(source, chunk, s.texture, texel.u, texel.v, texel.u_step, texel.v_step, s.alpha);
-            if ((flat_colour & COLOUR_MASK) != WHITE) multiply_into_constant(source, chunk, flat_colour);
-        } else {
-            fetch_texels(source, chunk, s.texture, texel.u, texel.v, texel.u_step, texel.v_step, s.alpha);
+            if ((s.texel & COLOUR_MASK) != WHITE)
+                multiply_into_constant(source, chunk, s.texel | ALPHA_OPAQUE);
+        }
+        else if (flat) {
+            fetch_texels(source, chunk, s.texture, texel.u, texel.v, texel.u_step, texel.v_step,
+                         s.alpha);
+            if ((flat_colour & COLOUR_MASK) != WHITE)
+                multiply_into_constant(source, chunk, flat_colour);
+        }
+        else {
+            fetch_texels(source, chunk, s.texture, texel.u, texel.v, texel.u_step, texel.v_step,
+                         s.alpha);
             gouraud_colours(colours, chunk, colour, ALPHA_OPAQUE);
             multiply_into(source, colours, chunk);
         }
@@ -359,7 +378,8 @@ Blend blend_of(const TriangleState& state)
     const uint32_t db = state.destination_blend;
     if (!state.blend || (sb == BLEND_ONE && db == BLEND_ZERO)) return Blend::copy;
     if (sb == BLEND_ONE && db == BLEND_ONE) return Blend::add;
-    if ((sb == BLEND_DESTCOLOR && db == BLEND_ZERO) || (sb == BLEND_ZERO && db == BLEND_SRCCOLOR)) return Blend::multiply;
+    if ((sb == BLEND_DESTCOLOR && db == BLEND_ZERO) || (sb == BLEND_ZERO && db == BLEND_SRCCOLOR))
+        return Blend::multiply;
     if (sb == BLEND_ZERO && db == BLEND_ONE) return Blend::keep;
     return Blend::generic;
 }
@@ -415,16 +435,19 @@ bool prepare_triangle(const TriangleState& state, const SoftVertex& a, const Sof
         std::swap(x[1], x[2]);
         std::swap(y[1], y[2]);
         area = -area;
-    } else if (state.cull_mode == CULL_CW) {
+    }
+    else if (state.cull_mode == CULL_CW) {
         return false;
     }
 
     // Rows and columns whose pixel centres can lie inside, clipped to the target.
     const TriangleTarget& target = state.target;
     const int64_t top = std::max<int64_t>(ceil_div(std::min({y[0], y[1], y[2]}), SUBPIXEL), 0);
-    const int64_t bottom = std::min<int64_t>(floor_div(std::max({y[0], y[1], y[2]}), SUBPIXEL), target.height - 1);
+    const int64_t bottom =
+        std::min<int64_t>(floor_div(std::max({y[0], y[1], y[2]}), SUBPIXEL), target.height - 1);
     const int64_t leftmost = std::max<int64_t>(ceil_div(std::min({x[0], x[1], x[2]}), SUBPIXEL), 0);
-    const int64_t rightmost = std::min<int64_t>(floor_div(std::max({x[0], x[1], x[2]}), SUBPIXEL), target.width - 1);
+    const int64_t rightmost =
+        std::min<int64_t>(floor_div(std::max({x[0], x[1], x[2]}), SUBPIXEL), target.width - 1);
     if (top > bottom || leftmost > rightmost) return false;
 
     Shading& s = triangle->shading;
@@ -433,14 +456,17 @@ bool prepare_triangle(const TriangleState& state, const SoftVertex& a, const Sof
     s.blend = blend_of(state);
     s.source_blend = state.source_blend;
     s.destination_blend = state.destination_blend;
-    const bool wants_alpha = s.blend == Blend::generic &&
-                             (reads_source_alpha(state.source_blend) || reads_source_alpha(state.destination_blend));
+    const bool wants_alpha =
+        s.blend == Blend::generic &&
+        (reads_source_alpha(state.source_blend) || reads_source_alpha(state.destination_blend));
     s.alpha = wants_alpha ? ALPHA_OPAQUE : 0;
     const TriangleTexture& texture = state.texture;
     s.fetch = texture.texels != nullptr && !texture.uniform;
-    s.texel = (texture.texels == nullptr ? 0xFFFFFFFFu : texture.uniform_texel) & (COLOUR_MASK | s.alpha);
+    s.texel =
+        (texture.texels == nullptr ? 0xFFFFFFFFu : texture.uniform_texel) & (COLOUR_MASK | s.alpha);
     s.colour = v[0]->diffuse | ALPHA_OPAQUE;
-    s.one_colour = ((v[1]->diffuse ^ v[0]->diffuse) & COLOUR_MASK) == 0 && ((v[2]->diffuse ^ v[0]->diffuse) & COLOUR_MASK) == 0;
+    s.one_colour = ((v[1]->diffuse ^ v[0]->diffuse) & COLOUR_MASK) == 0 &&
+                   ((v[2]->diffuse ^ v[0]->diffuse) & COLOUR_MASK) == 0;
 
     // Attribute planes over pixel coordinates, from the snapped positions.
     const double x0 = static_cast<double>(x[0]) / SUBPIXEL;
@@ -454,7 +480,9 @@ bool prepare_triangle(const TriangleState& state, const SoftVertex& a, const Sof
         return make_ramp(make_plane(a0, a1, a2, e1x, e1y, e2x, e2y, determinant), x0, y0, top);
     };
     if (!s.one_colour) {
-        const auto level_of = [&v](int i, int shift) { return static_cast<double>(channel(v[i]->diffuse, shift)); };
+        const auto level_of = [&v](int i, int shift) {
+            return static_cast<double>(channel(v[i]->diffuse, shift));
+        };
         s.red = ramp_of(level_of(0, 16), level_of(1, 16), level_of(2, 16));
         s.green = ramp_of(level_of(0, 8), level_of(1, 8), level_of(2, 8));
         s.blue = ramp_of(level_of(0, 0), level_of(1, 0), level_of(2, 0));
@@ -501,16 +529,19 @@ void rasterise_rows(PreparedTriangle* triangle, int64_t last_row)
             if (edge.step > 0) {
                 left = std::max(left, -walk.quotient);
                 walk.next_row();
-            } else if (edge.step < 0) {
+            }
+            else if (edge.step < 0) {
                 right = std::min(right, walk.quotient);
                 walk.next_row();
-            } else if (edge.offset(py) < 0) {
+            }
+            else if (edge.offset(py) < 0) {
                 right = -1;  // above a top edge or below a bottom edge
             }
         }
         if (left <= right) {
             const TriangleTarget& target = triangle->target;
-            uint32_t* row = target.pixels + size_t{static_cast<uint64_t>(py)} * static_cast<uint32_t>(target.pitch);
+            uint32_t* row = target.pixels +
+                            size_t{static_cast<uint64_t>(py)} * static_cast<uint32_t>(target.pitch);
             draw_span(s, row, left, right);
         }
         for (Ramp* ramp : {&s.red, &s.green, &s.blue, &s.u, &s.v}) ramp->row_start += ramp->per_row;

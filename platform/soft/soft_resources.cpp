@@ -38,14 +38,14 @@ void scan_uniform(SoftTexture* texture)
     texture->uniform_texel = first;
     for (uint32_t y = 0; y < level.height && texture->uniform; ++y) {
         const uint32_t* row = level.pixels.data() + size_t{y} * level.pitch;
-        texture->uniform = std::all_of(row, row + level.width, [first](uint32_t t) { return t == first; });
+        texture->uniform =
+            std::all_of(row, row + level.width, [first](uint32_t t) { return t == first; });
     }
 }
 
 // The application gave back its last reference: the resource no longer keeps the device, and
 // is freed unless the device still uses it.
-template <typename Resource>
-uint32_t release_resource(Resource* resource)
+template <typename Resource> uint32_t release_resource(Resource* resource)
 {
     if (resource->counts.references == 0) return 0;
     const uint32_t left = --resource->counts.references;
@@ -58,8 +58,7 @@ uint32_t release_resource(Resource* resource)
     return left;
 }
 
-template <typename Resource>
-void drop_resource_hold(Resource* resource)
+template <typename Resource> void drop_resource_hold(Resource* resource)
 {
     --resource->counts.holds;
     if (resource->counts.holds == 0 && resource->counts.references == 0) delete resource;
@@ -71,14 +70,16 @@ void allocate_pixels(PixelArray* array, uint32_t width, uint32_t height)
 {
     array->width = width;
     array->height = height;
-    array->pitch = (width + PITCH_ALIGNMENT - 1) / PITCH_ALIGNMENT * PITCH_ALIGNMENT + PITCH_PADDING;
+    array->pitch =
+        (width + PITCH_ALIGNMENT - 1) / PITCH_ALIGNMENT * PITCH_ALIGNMENT + PITCH_PADDING;
     array->pixels.assign(size_t{array->pitch} * height, 0);
 }
 
 bool rect_inside(const Rect& rect, uint32_t width, uint32_t height)
 {
     return rect.left >= 0 && rect.top >= 0 && rect.left < rect.right && rect.top < rect.bottom &&
-           static_cast<uint32_t>(rect.right) <= width && static_cast<uint32_t>(rect.bottom) <= height;
+           static_cast<uint32_t>(rect.right) <= width &&
+           static_cast<uint32_t>(rect.bottom) <= height;
 }
 
 void drop_hold(SoftSurface* surface)
@@ -116,7 +117,8 @@ DeviceResult SoftSurface::lock_rect(LockedRect* locked_rect, const Rect* rect, u
     if (!rect_inside(area, array.width, array.height)) return DEVICE_INVALID_CALL;
     locked = true;
     locked_rect->Pitch = static_cast<int32_t>(array.pitch * 4);
-    locked_rect->pBits = array.pixels.data() + size_t{static_cast<uint32_t>(area.top)} * array.pitch +
+    locked_rect->pBits = array.pixels.data() +
+                         size_t{static_cast<uint32_t>(area.top)} * array.pitch +
                          static_cast<uint32_t>(area.left);
     return DEVICE_OK;
 }
@@ -165,7 +167,8 @@ DeviceResult SoftDevice::create_offscreen_plain_surface(uint32_t width, uint32_t
 {
     if (surface == nullptr) return DEVICE_INVALID_CALL;
     *surface = nullptr;
-    const bool pool_supported = pool == POOL_DEFAULT || pool == POOL_SYSTEMMEM || pool == POOL_SCRATCH;
+    const bool pool_supported =
+        pool == POOL_DEFAULT || pool == POOL_SYSTEMMEM || pool == POOL_SCRATCH;
     if (!size_supported(width, height) || !pixel_format_supported(format) || !pool_supported)
         return DEVICE_INVALID_CALL;
     auto* created = new SoftSurface(this, format, pool);
@@ -205,7 +208,8 @@ DeviceResult SoftTexture::lock_rect(uint32_t level, LockedRect* locked_rect, con
     if (!rect_inside(area, array.width, array.height)) return DEVICE_INVALID_CALL;
     locked_levels |= 1u << level;
     locked_rect->Pitch = static_cast<int32_t>(array.pitch * 4);
-    locked_rect->pBits = array.pixels.data() + size_t{static_cast<uint32_t>(area.top)} * array.pitch +
+    locked_rect->pBits = array.pixels.data() +
+                         size_t{static_cast<uint32_t>(area.top)} * array.pitch +
                          static_cast<uint32_t>(area.left);
     return DEVICE_OK;
 }
@@ -229,10 +233,12 @@ DeviceResult SoftDevice::create_texture(uint32_t width, uint32_t height, uint32_
 {
     if (texture == nullptr) return DEVICE_INVALID_CALL;
     *texture = nullptr;
-    if (!size_supported(width, height) || !pixel_format_supported(format)) return DEVICE_INVALID_CALL;
+    if (!size_supported(width, height) || !pixel_format_supported(format))
+        return DEVICE_INVALID_CALL;
     const uint32_t chain = full_chain_length(width, height);
     if (levels > chain) return DEVICE_INVALID_CALL;
-    if (pool != POOL_DEFAULT && pool != POOL_MANAGED && pool != POOL_SYSTEMMEM && pool != POOL_SCRATCH)
+    if (pool != POOL_DEFAULT && pool != POOL_MANAGED && pool != POOL_SYSTEMMEM &&
+        pool != POOL_SCRATCH)
         return DEVICE_INVALID_CALL;
     // Textures are only sampled, never drawn into; managed textures cannot be dynamic.
     if ((usage & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL)) != 0) return DEVICE_INVALID_CALL;
@@ -283,7 +289,8 @@ DeviceResult SoftDevice::create_vertex_buffer(uint32_t length, uint32_t, uint32_
     if (buffer == nullptr) return DEVICE_INVALID_CALL;
     *buffer = nullptr;
     if (length == 0 || length > MAX_VERTEX_BUFFER_LENGTH) return DEVICE_INVALID_CALL;
-    if (pool != POOL_DEFAULT && pool != POOL_MANAGED && pool != POOL_SYSTEMMEM) return DEVICE_INVALID_CALL;
+    if (pool != POOL_DEFAULT && pool != POOL_MANAGED && pool != POOL_SYSTEMMEM)
+        return DEVICE_INVALID_CALL;
     auto* created = new SoftVertexBuffer(this);
     created->bytes.assign(length, 0);
     ++live_resources;

@@ -21,8 +21,8 @@ protected:
     Surface* make_surface(uint32_t surface_width, uint32_t surface_height, uint32_t pool)
     {
         Surface* surface = nullptr;
-        EXPECT_EQ(device->create_offscreen_plain_surface(surface_width, surface_height, FORMAT_X8R8G8B8, pool,
-                                                         &surface),
+        EXPECT_EQ(device->create_offscreen_plain_surface(surface_width, surface_height,
+                                                         FORMAT_X8R8G8B8, pool, &surface),
                   DEVICE_OK);
         surfaces.push_back(surface);
         return surface;
@@ -87,7 +87,8 @@ TEST_F(CopyTest, StretchRectOfEqualSizesCopiesUnchanged)
     ASSERT_EQ(device->stretch_rect(page, &source, back_buffer, &destination, TEXF_NONE), DEVICE_OK);
     const Pixels pixels = back_pixels();
     for (int32_t y = 220; y < 315; ++y) {
-        for (int32_t x = 0; x < 800; ++x) ASSERT_EQ(pixels.at(x, y), position(x, y + 116)) << x << ", " << y;
+        for (int32_t x = 0; x < 800; ++x)
+            ASSERT_EQ(pixels.at(x, y), position(x, y + 116)) << x << ", " << y;
     }
     EXPECT_EQ(pixels.at(0, 219), 0u);
     EXPECT_EQ(pixels.at(0, 315), 0u);
@@ -102,7 +103,8 @@ TEST_F(CopyTest, StretchRectWidensByRepeatingNearestColumns)
     ASSERT_EQ(device->stretch_rect(page, &source, back_buffer, &destination, TEXF_NONE), DEVICE_OK);
     const Pixels pixels = back_pixels();
     for (int32_t y = 0; y < 4; ++y) {
-        for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(pixels.at(10 + x, 10 + y), position(x / 2, y / 2));
+        for (int32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(pixels.at(10 + x, 10 + y), position(x / 2, y / 2));
     }
 }
 
@@ -113,9 +115,12 @@ TEST_F(CopyTest, StretchRectRefusesWhatDirect3DRefuses)
     const Rect outside{0, 0, 65, 10};
     const Rect empty{5, 5, 5, 10};
     const Rect fine{0, 0, 10, 10};
-    EXPECT_EQ(device->stretch_rect(page, &outside, back_buffer, &fine, TEXF_NONE), DEVICE_INVALID_CALL);
-    EXPECT_EQ(device->stretch_rect(page, &empty, back_buffer, &fine, TEXF_NONE), DEVICE_INVALID_CALL);
-    EXPECT_EQ(device->stretch_rect(strip, &fine, back_buffer, &fine, TEXF_NONE), DEVICE_INVALID_CALL);
+    EXPECT_EQ(device->stretch_rect(page, &outside, back_buffer, &fine, TEXF_NONE),
+              DEVICE_INVALID_CALL);
+    EXPECT_EQ(device->stretch_rect(page, &empty, back_buffer, &fine, TEXF_NONE),
+              DEVICE_INVALID_CALL);
+    EXPECT_EQ(device->stretch_rect(strip, &fine, back_buffer, &fine, TEXF_NONE),
+              DEVICE_INVALID_CALL);
     EXPECT_EQ(device->stretch_rect(page, &fine, page, &fine, TEXF_NONE), DEVICE_INVALID_CALL);
 }
 
@@ -144,9 +149,11 @@ TEST_F(CopyTest, UpdateSurfaceRefusesRectanglesOutsideEitherSurfaceAndCopiesNoth
     const Rect column{0, 0, 2, 30};
     const Rect beyond_strip{839, 0, 841, 30};
     for (const Point at : {Point{799, 100}, Point{0, 571}, Point{-1, 100}, Point{10, -5}})
-        EXPECT_EQ(device->update_surface(strip, &column, back_buffer, &at), DEVICE_INVALID_CALL) << at.x << ", " << at.y;
+        EXPECT_EQ(device->update_surface(strip, &column, back_buffer, &at), DEVICE_INVALID_CALL)
+            << at.x << ", " << at.y;
     const Point fine{10, 10};
-    EXPECT_EQ(device->update_surface(strip, &beyond_strip, back_buffer, &fine), DEVICE_INVALID_CALL);
+    EXPECT_EQ(device->update_surface(strip, &beyond_strip, back_buffer, &fine),
+              DEVICE_INVALID_CALL);
     // The source must be in system memory, the destination in the default pool.
     EXPECT_EQ(device->update_surface(page, &column, back_buffer, &fine), DEVICE_INVALID_CALL);
     EXPECT_EQ(device->update_surface(strip, &column, strip, &fine), DEVICE_INVALID_CALL);
@@ -163,7 +170,8 @@ TEST_F(CopyTest, BitBltShiftsASurfaceLeftOntoItself)
     // The DC stays out while the surface is read through a lock.
     const Pixels pixels = read_surface(strip, 840, 30);
     for (int32_t y = 0; y < 30; ++y) {
-        for (int32_t x = 0; x < 838; ++x) ASSERT_EQ(pixels.at(x, y), position(x + 2, y)) << x << ", " << y;
+        for (int32_t x = 0; x < 838; ++x)
+            ASSERT_EQ(pixels.at(x, y), position(x + 2, y)) << x << ", " << y;
         // No source column lies beyond 839: the last two columns keep their pixels.
         EXPECT_EQ(pixels.at(838, y), position(838, y));
         EXPECT_EQ(pixels.at(839, y), position(839, y));
@@ -183,7 +191,8 @@ TEST_F(CopyTest, BitBltMovingRightAndDownReadsBeforeItWrites)
     for (int32_t y = 0; y < 20; ++y) {
         for (int32_t x = 0; x < 40; ++x) {
             const bool moved = x >= 3 && x < 33 && y >= 1 && y < 16;
-            ASSERT_EQ(pixels.at(x, y), moved ? position(x - 3, y - 1) : position(x, y)) << x << ", " << y;
+            ASSERT_EQ(pixels.at(x, y), moved ? position(x - 3, y - 1) : position(x, y))
+                << x << ", " << y;
         }
     }
     EXPECT_EQ(strip->release_dc(dc), DEVICE_OK);
@@ -232,13 +241,15 @@ TEST_F(CopyTest, LaterChangesToASourceDoNotReachEarlierCopiesAndDraws)
     ASSERT_EQ(device->update_surface(strip, &column, back_buffer, &at), DEVICE_OK);
     const Point beside{102, 400};
     ASSERT_EQ(device->update_surface(strip, &column, back_buffer, &beside), DEVICE_OK);
-    EXPECT_TRUE(bit_blt(dc, 0, 0, 2, 30, dc, 10, 0, ROP_SRCCOPY));  // strip columns 0..1 become black
+    EXPECT_TRUE(
+        bit_blt(dc, 0, 0, 2, 30, dc, 10, 0, ROP_SRCCOPY));  // strip columns 0..1 become black
     strip->release_dc(dc);
 
     Texture* texture = make_texture(2, 2, {0x00FF0000, 0x00FF0000, 0x00FF0000, 0x00FF0000});
     device->set_texture(0, texture);
-    const std::vector<TestVertex> quad = {vertex(10, 10, 0x00FFFFFF, 0, 0), vertex(20, 10, 0x00FFFFFF, 1, 0),
-                                          vertex(20, 20, 0x00FFFFFF, 1, 1), vertex(10, 20, 0x00FFFFFF, 0, 1)};
+    const std::vector<TestVertex> quad = {
+        vertex(10, 10, 0x00FFFFFF, 0, 0), vertex(20, 10, 0x00FFFFFF, 1, 0),
+        vertex(20, 20, 0x00FFFFFF, 1, 1), vertex(10, 20, 0x00FFFFFF, 0, 1)};
     draw_fan(quad);
     LockedRect locked{};
     ASSERT_EQ(texture->lock_rect(0, &locked, nullptr, 0), DEVICE_OK);
@@ -251,7 +262,9 @@ TEST_F(CopyTest, LaterChangesToASourceDoNotReachEarlierCopiesAndDraws)
 
     ASSERT_EQ(device->present(), DEVICE_OK);
     const SoftFrame frame = soft_last_frame(device);
-    const auto pixel = [&frame](int32_t x, int32_t y) { return frame.pixels[y * (frame.pitch / 4) + x]; };
+    const auto pixel = [&frame](int32_t x, int32_t y) {
+        return frame.pixels[y * (frame.pitch / 4) + x];
+    };
     EXPECT_EQ(pixel(100, 410), 0x0000FF00u);
     EXPECT_EQ(pixel(102, 410), 0x0000FF00u);
     EXPECT_EQ(pixel(10, 10), 0x00FF0000u);

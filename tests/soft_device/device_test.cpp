@@ -9,8 +9,8 @@ namespace {
 
 std::vector<TestVertex> square(float left, float top, float size, uint32_t colour)
 {
-    return {vertex(left, top, colour), vertex(left + size, top, colour), vertex(left + size, top + size, colour),
-            vertex(left, top + size, colour)};
+    return {vertex(left, top, colour), vertex(left + size, top, colour),
+            vertex(left + size, top + size, colour), vertex(left, top + size, colour)};
 }
 
 void write_vertices(VertexBuffer* buffer, const std::vector<TestVertex>& vertices)
@@ -48,7 +48,8 @@ TEST_F(SoftDeviceTest, DrawsReadQuadsFromTheirStartVertex)
     EXPECT_EQ(device->draw_primitive(4, 0, 2), DEVICE_INVALID_CALL);
     EXPECT_EQ(device->draw_primitive(PT_TRIANGLEFAN, 0, 0), DEVICE_INVALID_CALL);
     ASSERT_EQ(device->end_scene(), DEVICE_OK);
-    EXPECT_EQ(device->draw_primitive(PT_TRIANGLEFAN, 0, 2), DEVICE_INVALID_CALL);  // outside a scene
+    EXPECT_EQ(device->draw_primitive(PT_TRIANGLEFAN, 0, 2),
+              DEVICE_INVALID_CALL);  // outside a scene
     const Pixels pixels = back_pixels();
     EXPECT_EQ(pixels.at(1, 1), 0u);
     EXPECT_EQ(pixels.at(9, 9), 0x00FFFF00u);
@@ -57,7 +58,9 @@ TEST_F(SoftDeviceTest, DrawsReadQuadsFromTheirStartVertex)
 TEST_F(SoftDeviceTest, LocksAndContextsFollowTheWindowsRules)
 {
     Surface* strip = nullptr;
-    ASSERT_EQ(device->create_offscreen_plain_surface(840, 30, FORMAT_X8R8G8B8, POOL_SYSTEMMEM, &strip), DEVICE_OK);
+    ASSERT_EQ(
+        device->create_offscreen_plain_surface(840, 30, FORMAT_X8R8G8B8, POOL_SYSTEMMEM, &strip),
+        DEVICE_OK);
     LockedRect locked{};
     ASSERT_EQ(strip->lock_rect(&locked, nullptr, 0), DEVICE_OK);
     EXPECT_EQ(strip->lock_rect(&locked, nullptr, 0), DEVICE_INVALID_CALL);
@@ -79,15 +82,18 @@ TEST_F(SoftDeviceTest, LocksAndContextsFollowTheWindowsRules)
     EXPECT_EQ(strip->release(), 0u);
 
     Texture* texture = nullptr;
-    ASSERT_EQ(device->create_texture(64, 64, 1, 0, FORMAT_A8R8G8B8, POOL_DEFAULT, &texture), DEVICE_OK);
+    ASSERT_EQ(device->create_texture(64, 64, 1, 0, FORMAT_A8R8G8B8, POOL_DEFAULT, &texture),
+              DEVICE_OK);
     EXPECT_EQ(texture->lock_rect(0, &locked, nullptr, 0), DEVICE_INVALID_CALL);  // video memory
     EXPECT_EQ(texture->release(), 0u);
-    ASSERT_EQ(device->create_texture(64, 64, 1, 0, FORMAT_A8R8G8B8, POOL_MANAGED, &texture), DEVICE_OK);
+    ASSERT_EQ(device->create_texture(64, 64, 1, 0, FORMAT_A8R8G8B8, POOL_MANAGED, &texture),
+              DEVICE_OK);
     EXPECT_EQ(texture->lock_rect(1, &locked, nullptr, 0), DEVICE_INVALID_CALL);  // one level only
     EXPECT_EQ(texture->release(), 0u);
 
     void* data = nullptr;
-    EXPECT_EQ(vertex_buffer->lock(0, TEST_VERTICES * sizeof(TestVertex) + 1, &data, 0), DEVICE_INVALID_CALL);
+    EXPECT_EQ(vertex_buffer->lock(0, TEST_VERTICES * sizeof(TestVertex) + 1, &data, 0),
+              DEVICE_INVALID_CALL);
     EXPECT_EQ(vertex_buffer->unlock(), DEVICE_INVALID_CALL);
 }
 
@@ -97,7 +103,8 @@ TEST(SoftDeviceObjects, BackBufferLocksOnlyWithTheLockableFlag)
     PresentParameters parameters = present_parameters(32, 32);
     parameters.Flags = 0;
     GraphicsDevice* device = nullptr;
-    ASSERT_EQ(direct3d->create_device(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device),
+    ASSERT_EQ(direct3d->create_device(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING,
+                                      &parameters, &device),
               DEVICE_OK);
     Surface* back_buffer = nullptr;
     ASSERT_EQ(device->get_back_buffer(0, 0, BACKBUFFER_TYPE_MONO, &back_buffer), DEVICE_OK);
@@ -117,14 +124,17 @@ TEST(SoftDeviceObjects, ReferenceCountsKeepOwnersAliveUntilTheLastRelease)
     EXPECT_EQ(direct3d_create(12345), nullptr);
     PresentParameters parameters = present_parameters(32, 32);
     GraphicsDevice* device = nullptr;
-    ASSERT_EQ(direct3d->create_device(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device),
+    ASSERT_EQ(direct3d->create_device(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING,
+                                      &parameters, &device),
               DEVICE_OK);
     Surface* back_buffer = nullptr;
     Surface* surface = nullptr;
     Texture* texture = nullptr;
     ASSERT_EQ(device->get_back_buffer(0, 0, BACKBUFFER_TYPE_MONO, &back_buffer), DEVICE_OK);
-    ASSERT_EQ(device->create_offscreen_plain_surface(8, 8, FORMAT_X8R8G8B8, POOL_DEFAULT, &surface), DEVICE_OK);
-    ASSERT_EQ(device->create_texture(8, 8, 1, 0, FORMAT_A8R8G8B8, POOL_MANAGED, &texture), DEVICE_OK);
+    ASSERT_EQ(device->create_offscreen_plain_surface(8, 8, FORMAT_X8R8G8B8, POOL_DEFAULT, &surface),
+              DEVICE_OK);
+    ASSERT_EQ(device->create_texture(8, 8, 1, 0, FORMAT_A8R8G8B8, POOL_MANAGED, &texture),
+              DEVICE_OK);
     EXPECT_EQ(direct3d->release(), 1u);  // the device still holds it
     EXPECT_EQ(device->release(), 3u);    // the three resources still hold it
     // A released texture that is still bound stays usable by the device.
@@ -201,8 +211,8 @@ TEST_F(SoftDeviceTest, LostDeviceWaitsForResetWhichNeedsEveryResourceReleased)
 
     // The device starts over from its defaults: nothing bound, counter-clockwise culling.
     ASSERT_EQ(device->get_back_buffer(0, 0, BACKBUFFER_TYPE_MONO, &back_buffer), DEVICE_OK);
-    ASSERT_EQ(device->create_vertex_buffer(TEST_VERTICES * sizeof(TestVertex), USAGE_WRITEONLY, TEST_VERTEX_FVF,
-                                           POOL_MANAGED, &vertex_buffer),
+    ASSERT_EQ(device->create_vertex_buffer(TEST_VERTICES * sizeof(TestVertex), USAGE_WRITEONLY,
+                                           TEST_VERTEX_FVF, POOL_MANAGED, &vertex_buffer),
               DEVICE_OK);
     write_vertices(vertex_buffer, {vertex(4, 4), vertex(4, 12), vertex(12, 12), vertex(12, 4)});
     device->begin_scene();
@@ -225,11 +235,11 @@ TEST(SoftDeviceObjects, MinimisingAWindowLosesOnlyItsFullScreenDevice)
     full_screen.hDeviceWindow = window;
     GraphicsDevice* shown_in_window = nullptr;
     GraphicsDevice* shown_full_screen = nullptr;
-    ASSERT_EQ(direct3d->create_device(0, DEVTYPE_HAL, window, CREATE_HARDWARE_VERTEXPROCESSING, &windowed,
-                                      &shown_in_window),
+    ASSERT_EQ(direct3d->create_device(0, DEVTYPE_HAL, window, CREATE_HARDWARE_VERTEXPROCESSING,
+                                      &windowed, &shown_in_window),
               DEVICE_OK);
-    ASSERT_EQ(direct3d->create_device(0, DEVTYPE_HAL, window, CREATE_HARDWARE_VERTEXPROCESSING, &full_screen,
-                                      &shown_full_screen),
+    ASSERT_EQ(direct3d->create_device(0, DEVTYPE_HAL, window, CREATE_HARDWARE_VERTEXPROCESSING,
+                                      &full_screen, &shown_full_screen),
               DEVICE_OK);
     soft_window_minimised(reinterpret_cast<WindowHandle>(uintptr_t{0x2000}));
     EXPECT_EQ(shown_full_screen->test_cooperative_level(), DEVICE_OK);
@@ -247,7 +257,8 @@ TEST(SoftDeviceObjects, MinimisingAWindowLosesOnlyItsFullScreenDevice)
 
 struct ParameterCase {
     const char* name;
-    void (*change)(PresentParameters* parameters, uint32_t* adapter, uint32_t* type, uint32_t* behaviour);
+    void (*change)(PresentParameters* parameters, uint32_t* adapter, uint32_t* type,
+                   uint32_t* behaviour);
 };
 
 class CreateDeviceTest : public ::testing::TestWithParam<ParameterCase> {};
@@ -261,7 +272,8 @@ TEST_P(CreateDeviceTest, RefusesWhatTheDeviceCannotDo)
     uint32_t behaviour = CREATE_HARDWARE_VERTEXPROCESSING;
     GetParam().change(&parameters, &adapter, &type, &behaviour);
     GraphicsDevice* device = reinterpret_cast<GraphicsDevice*>(uintptr_t{1});
-    EXPECT_EQ(direct3d->create_device(adapter, type, nullptr, behaviour, &parameters, &device), DEVICE_INVALID_CALL);
+    EXPECT_EQ(direct3d->create_device(adapter, type, nullptr, behaviour, &parameters, &device),
+              DEVICE_INVALID_CALL);
     EXPECT_EQ(device, nullptr);
     EXPECT_EQ(direct3d->release(), 0u);
 }
@@ -270,21 +282,35 @@ using P = PresentParameters;
 INSTANTIATE_TEST_SUITE_P(
     Parameters, CreateDeviceTest,
     ::testing::Values(
-        ParameterCase{"no_width", [](P* p, uint32_t*, uint32_t*, uint32_t*) { p->BackBufferWidth = 0; }},
-        ParameterCase{"huge_height", [](P* p, uint32_t*, uint32_t*, uint32_t*) { p->BackBufferHeight = 100000; }},
-        ParameterCase{"alpha_format", [](P* p, uint32_t*, uint32_t*, uint32_t*) { p->BackBufferFormat = 21; }},
+        ParameterCase{"no_width",
+                      [](P* p, uint32_t*, uint32_t*, uint32_t*) { p->BackBufferWidth = 0; }},
+        ParameterCase{"huge_height",
+                      [](P* p, uint32_t*, uint32_t*, uint32_t*) { p->BackBufferHeight = 100000; }},
+        ParameterCase{"alpha_format",
+                      [](P* p, uint32_t*, uint32_t*, uint32_t*) { p->BackBufferFormat = 21; }},
         ParameterCase{"unknown_format_full_screen",
-                      [](P* p, uint32_t*, uint32_t*, uint32_t*) { p->BackBufferFormat = 0, p->Windowed = 0; }},
-        ParameterCase{"two_back_buffers", [](P* p, uint32_t*, uint32_t*, uint32_t*) { p->BackBufferCount = 2; }},
-        ParameterCase{"multisampling", [](P* p, uint32_t*, uint32_t*, uint32_t*) { p->MultiSampleType = 2; }},
-        ParameterCase{"no_swap_effect", [](P* p, uint32_t*, uint32_t*, uint32_t*) { p->SwapEffect = 0; }},
-        ParameterCase{"depth_buffer", [](P* p, uint32_t*, uint32_t*, uint32_t*) { p->EnableAutoDepthStencil = 1; }},
-        ParameterCase{"interval_five", [](P* p, uint32_t*, uint32_t*, uint32_t*) { p->PresentationInterval = 5; }},
-        ParameterCase{"windowed_refresh_rate",
-                      [](P* p, uint32_t*, uint32_t*, uint32_t*) { p->FullScreen_RefreshRateInHz = 60; }},
-        ParameterCase{"second_adapter", [](P*, uint32_t* adapter, uint32_t*, uint32_t*) { *adapter = 1; }},
-        ParameterCase{"reference_device", [](P*, uint32_t*, uint32_t* type, uint32_t*) { *type = 2; }},
-        ParameterCase{"no_vertex_processing", [](P*, uint32_t*, uint32_t*, uint32_t* behaviour) { *behaviour = 0; }},
+                      [](P* p, uint32_t*, uint32_t*, uint32_t*) {
+                          p->BackBufferFormat = 0, p->Windowed = 0;
+                      }},
+        ParameterCase{"two_back_buffers",
+                      [](P* p, uint32_t*, uint32_t*, uint32_t*) { p->BackBufferCount = 2; }},
+        ParameterCase{"multisampling",
+                      [](P* p, uint32_t*, uint32_t*, uint32_t*) { p->MultiSampleType = 2; }},
+        ParameterCase{"no_swap_effect",
+                      [](P* p, uint32_t*, uint32_t*, uint32_t*) { p->SwapEffect = 0; }},
+        ParameterCase{"depth_buffer",
+                      [](P* p, uint32_t*, uint32_t*, uint32_t*) { p->EnableAutoDepthStencil = 1; }},
+        ParameterCase{"interval_five",
+                      [](P* p, uint32_t*, uint32_t*, uint32_t*) { p->PresentationInterval = 5; }},
+        ParameterCase{
+            "windowed_refresh_rate",
+            [](P* p, uint32_t*, uint32_t*, uint32_t*) { p->FullScreen_RefreshRateInHz = 60; }},
+        ParameterCase{"second_adapter",
+                      [](P*, uint32_t* adapter, uint32_t*, uint32_t*) { *adapter = 1; }},
+        ParameterCase{"reference_device",
+                      [](P*, uint32_t*, uint32_t* type, uint32_t*) { *type = 2; }},
+        ParameterCase{"no_vertex_processing",
+                      [](P*, uint32_t*, uint32_t*, uint32_t* behaviour) { *behaviour = 0; }},
         ParameterCase{"two_vertex_processings",
                       [](P*, uint32_t*, uint32_t*, uint32_t* behaviour) { *behaviour = 0x60; }}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
@@ -295,7 +321,8 @@ TEST(SoftDeviceObjects, CreateDeviceFillsInWhatWindowsFillsIn)
     PresentParameters parameters = present_parameters(800, 600);
     parameters.BackBufferFormat = 0;  // the desktop's, for a window
     GraphicsDevice* device = nullptr;
-    ASSERT_EQ(direct3d->create_device(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device),
+    ASSERT_EQ(direct3d->create_device(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING,
+                                      &parameters, &device),
               DEVICE_OK);
     EXPECT_EQ(parameters.BackBufferFormat, FORMAT_X8R8G8B8);
     EXPECT_EQ(parameters.BackBufferCount, 1u);

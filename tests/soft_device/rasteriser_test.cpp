@@ -36,23 +36,26 @@ TEST_P(FillRuleTest, QuadsSharingEdgesCoverEachPixelExactlyOnce)
     const Pixels pixels = back_pixels();
     for (int32_t y = 0; y < 40; ++y) {
         for (int32_t x = 0; x < 48; ++x) {
-            const bool inside = x >= mesh.first_x && x <= mesh.last_x && y >= mesh.first_y && y <= mesh.last_y;
-            ASSERT_EQ(pixels.at(x, y), inside ? ONE_STEP : 0u) << mesh.name << " pixel " << x << ", " << y;
+            const bool inside =
+                x >= mesh.first_x && x <= mesh.last_x && y >= mesh.first_y && y <= mesh.last_y;
+            ASSERT_EQ(pixels.at(x, y), inside ? ONE_STEP : 0u)
+                << mesh.name << " pixel " << x << ", " << y;
         }
     }
 }
 
 // Top and left edges take the pixel centres on them, right and bottom edges do not.
-INSTANTIATE_TEST_SUITE_P(Meshes, FillRuleTest,
-                         ::testing::Values(MeshCase{"integer corners", 0, 0, 0, 0, 31, 23},
-                                           MeshCase{"half-pixel corners", 0.5f, 0.5f, 1, 1, 32, 24},
-                                           MeshCase{"fractional corners", 0.375f, 0.625f, 1, 1, 32, 24},
-                                           MeshCase{"centres on the far edges", 2.0f, 3.0f, 2, 3, 33, 26}),
-                         [](const auto& case_info) {
-                             std::string name = case_info.param.name;
-                             for (char& c : name) c = c == ' ' || c == '-' ? '_' : c;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Meshes, FillRuleTest,
+    ::testing::Values(MeshCase{"integer corners", 0, 0, 0, 0, 31, 23},
+                      MeshCase{"half-pixel corners", 0.5f, 0.5f, 1, 1, 32, 24},
+                      MeshCase{"fractional corners", 0.375f, 0.625f, 1, 1, 32, 24},
+                      MeshCase{"centres on the far edges", 2.0f, 3.0f, 2, 3, 33, 26}),
+    [](const auto& case_info) {
+        std::string name = case_info.param.name;
+        for (char& c : name) c = c == ' ' || c == '-' ? '_' : c;
+        return name;
+    });
 
 TEST_F(SoftDeviceTest, FanOfManyTrianglesCoversItsPolygonOnce)
 {
@@ -98,10 +101,11 @@ TEST_P(CullTest, WindingDecidesWhetherTheQuadIsDrawn)
 }
 
 // The default is CULL_CCW, which removes triangles running counter-clockwise on the screen.
-INSTANTIATE_TEST_SUITE_P(Modes, CullTest,
-                         ::testing::Values(CullCase{CULL_CCW, true, true}, CullCase{CULL_CCW, false, false},
-                                           CullCase{CULL_CW, true, false}, CullCase{CULL_CW, false, true},
-                                           CullCase{CULL_NONE, true, true}, CullCase{CULL_NONE, false, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CullTest,
+    ::testing::Values(CullCase{CULL_CCW, true, true}, CullCase{CULL_CCW, false, false},
+                      CullCase{CULL_CW, true, false}, CullCase{CULL_CW, false, true},
+                      CullCase{CULL_NONE, true, true}, CullCase{CULL_NONE, false, true}));
 
 TEST_F(SoftDeviceTest, QuadWhoseLeftVerticesWrappedPastItsRightOnesIsNotDrawn)
 {
@@ -132,8 +136,8 @@ uint32_t test_texel(int32_t x, int32_t y)
 
 struct SamplingCase {
     const char* name;
-    float left, right;   // quad columns (the rows match)
-    float first, last;   // texture coordinates at left and right (and top and bottom)
+    float left, right;  // quad columns (the rows match)
+    float first, last;  // texture coordinates at left and right (and top and bottom)
 };
 
 class SamplingTest : public SoftDeviceTest, public ::testing::WithParamInterface<SamplingCase> {};
@@ -160,18 +164,20 @@ TEST_P(SamplingTest, PointSamplesTheTexelUnderThePixelCentreWithWrap)
         for (int32_t x = 0; x < 20; ++x) {
             const bool inside = x >= c.left && x < c.right && y >= c.left && y < c.right;
             // The X8R8G8B8 back buffer drops the texel's alpha.
-            const uint32_t expected = inside ? test_texel(texel_of(x), texel_of(y)) & 0x00FFFFFF : 0;
+            const uint32_t expected =
+                inside ? test_texel(texel_of(x), texel_of(y)) & 0x00FFFFFF : 0;
             ASSERT_EQ(pixels.at(x, y), expected) << c.name << " pixel " << x << ", " << y;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Coordinates, SamplingTest,
-                         ::testing::Values(SamplingCase{"one_texel_per_pixel_twice_round", 0, 8, 0, 2},
-                                           SamplingCase{"negative_start_wraps", 0, 8, -0.25f, 1.75f},
-                                           SamplingCase{"far_start_wraps", 2, 10, 7.0f, 9.0f},
-                                           SamplingCase{"magnified", 0, 16, 0, 1},
-                                           SamplingCase{"minified", 0, 4, 0, 2}));
+INSTANTIATE_TEST_SUITE_P(
+    Coordinates, SamplingTest,
+    ::testing::Values(SamplingCase{"one_texel_per_pixel_twice_round", 0, 8, 0, 2},
+                      SamplingCase{"negative_start_wraps", 0, 8, -0.25f, 1.75f},
+                      SamplingCase{"far_start_wraps", 2, 10, 7.0f, 9.0f},
+                      SamplingCase{"magnified", 0, 16, 0, 1},
+                      SamplingCase{"minified", 0, 4, 0, 2}));
 
 struct ModulateCase {
     const char* name;
@@ -199,7 +205,8 @@ TEST_P(ModulateTest, OutputIsTextureTimesDiffuse)
     const Pixels pixels = back_pixels();
     for (int32_t x = 0; x < 255; ++x) {
         const uint32_t red = c.flat_colour ? 0xC0 : uint32_t(x);
-        const uint32_t expected = multiply_255(0xFF, red) << 16 | multiply_255(0x80, 0x80) << 8 | multiply_255(0x40, 0x80);
+        const uint32_t expected = multiply_255(0xFF, red) << 16 | multiply_255(0x80, 0x80) << 8 |
+                                  multiply_255(0x40, 0x80);
         ASSERT_EQ(pixels.at(x, 2), expected) << c.name << " pixel " << x;
     }
 }
@@ -225,7 +232,8 @@ TEST_P(BlendTest, ResultIsSourceAndDestinationWeightedPerChannel)
     device->set_render_state(RS_ALPHABLENDENABLE, c.enabled ? 1 : 0);
     set_blend(c.source_blend, c.destination_blend);
     device->clear(0, nullptr, CLEAR_TARGET, c.destination, 1.0f, 0);
-    draw_fan({vertex(0, 0, c.source), vertex(8, 0, c.source), vertex(8, 8, c.source), vertex(0, 8, c.source)});
+    draw_fan({vertex(0, 0, c.source), vertex(8, 0, c.source), vertex(8, 8, c.source),
+              vertex(0, 8, c.source)});
     const Pixels pixels = back_pixels();
     EXPECT_EQ(pixels.at(3, 3), c.expected) << c.name;
     EXPECT_EQ(pixels.at(9, 3), c.destination & 0x00FFFFFF) << c.name;
@@ -233,17 +241,27 @@ TEST_P(BlendTest, ResultIsSourceAndDestinationWeightedPerChannel)
 
 INSTANTIATE_TEST_SUITE_P(
     Factors, BlendTest,
-    ::testing::Values(
-        BlendCase{"additive_saturates_per_channel", true, BLEND_ONE, BLEND_ONE, 0x00F01010, 0x00203040, 0x00FF4050},
-        BlendCase{"additive_white_stays_white", true, BLEND_ONE, BLEND_ONE, 0x00FFFFFF, 0x00010101, 0x00FFFFFF},
-        BlendCase{"additive_black_changes_nothing", true, BLEND_ONE, BLEND_ONE, 0x00123456, 0, 0x00123456},
-        BlendCase{"multiply_by_white_keeps", true, BLEND_DESTCOLOR, BLEND_ZERO, 0x00FF8040, 0x00FFFFFF, 0x00FF8040},
-        BlendCase{"multiply_by_black_clears", true, BLEND_DESTCOLOR, BLEND_ZERO, 0x00FF8040, 0, 0},
-        BlendCase{"multiply_rounds", true, BLEND_DESTCOLOR, BLEND_ZERO, 0x00FF8040, 0x00808080, 0x00804020},
-        BlendCase{"multiply_by_source_colour", true, BLEND_ZERO, BLEND_SRCCOLOR, 0x00FF8040, 0x00808080, 0x00804020},
-        BlendCase{"source_squared", true, BLEND_SRCCOLOR, BLEND_ZERO, 0x00FF8040, 0x00808080, 0x00404040},
-        BlendCase{"inverse_source_colour", true, BLEND_ONE, BLEND_INVSRCCOLOR_VALUE, 0x00808080, 0x00800000, 0x00C08080},
-        BlendCase{"disabled_replaces", false, BLEND_ONE, BLEND_ONE, 0x00F01010, 0x00203040, 0x00203040},
-        BlendCase{"alpha_is_never_stored", false, BLEND_ONE, BLEND_ZERO, 0, 0xFF203040, 0x00203040}));
+    ::testing::Values(BlendCase{"additive_saturates_per_channel", true, BLEND_ONE, BLEND_ONE,
+                                0x00F01010, 0x00203040, 0x00FF4050},
+                      BlendCase{"additive_white_stays_white", true, BLEND_ONE, BLEND_ONE,
+                                0x00FFFFFF, 0x00010101, 0x00FFFFFF},
+                      BlendCase{"additive_black_changes_nothing", true, BLEND_ONE, BLEND_ONE,
+                                0x00123456, 0, 0x00123456},
+                      BlendCase{"multiply_by_white_keeps", true, BLEND_DESTCOLOR, BLEND_ZERO,
+                                0x00FF8040, 0x00FFFFFF, 0x00FF8040},
+                      BlendCase{"multiply_by_black_clears", true, BLEND_DESTCOLOR, BLEND_ZERO,
+                                0x00FF8040, 0, 0},
+                      BlendCase{"multiply_rounds", true, BLEND_DESTCOLOR, BLEND_ZERO, 0x00FF8040,
+                                0x00808080, 0x00804020},
+                      BlendCase{"multiply_by_source_colour", true, BLEND_ZERO, BLEND_SRCCOLOR,
+                                0x00FF8040, 0x00808080, 0x00804020},
+                      BlendCase{"source_squared", true, BLEND_SRCCOLOR, BLEND_ZERO, 0x00FF8040,
+                                0x00808080, 0x00404040},
+                      BlendCase{"inverse_source_colour", true, BLEND_ONE, BLEND_INVSRCCOLOR_VALUE,
+                                0x00808080, 0x00800000, 0x00C08080},
+                      BlendCase{"disabled_replaces", false, BLEND_ONE, BLEND_ONE, 0x00F01010,
+                                0x00203040, 0x00203040},
+                      BlendCase{"alpha_is_never_stored", false, BLEND_ONE, BLEND_ZERO, 0,
+                                0xFF203040, 0x00203040}));
 
 }  // namespace

@@ -27,12 +27,14 @@ Pixels read_surface(Surface* surface, int32_t width, int32_t height)
     EXPECT_EQ(surface->lock_rect(&locked, nullptr, 0), DEVICE_OK);
     const auto* rows = static_cast<const uint32_t*>(locked.pBits);
     for (int32_t y = 0; y < height; ++y)
-        std::memcpy(&pixels.values[size_t(y) * width], rows + size_t(y) * (locked.Pitch / 4), size_t(width) * 4);
+        std::memcpy(&pixels.values[size_t(y) * width], rows + size_t(y) * (locked.Pitch / 4),
+                    size_t(width) * 4);
     surface->unlock_rect();
     return pixels;
 }
 
-void write_surface(Surface* surface, int32_t width, int32_t height, uint32_t (*colour)(int32_t x, int32_t y))
+void write_surface(Surface* surface, int32_t width, int32_t height,
+                   uint32_t (*colour)(int32_t x, int32_t y))
 {
     LockedRect locked{};
     ASSERT_EQ(surface->lock_rect(&locked, nullptr, 0), DEVICE_OK);
@@ -50,12 +52,12 @@ void SoftDeviceTest::create(uint32_t back_width, uint32_t back_height)
     direct3d = direct3d_create(SDK_VERSION);
     ASSERT_NE(direct3d, nullptr);
     PresentParameters parameters = present_parameters(back_width, back_height);
-    ASSERT_EQ(direct3d->create_device(ADAPTER_DEFAULT, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING,
-                                      &parameters, &device),
+    ASSERT_EQ(direct3d->create_device(ADAPTER_DEFAULT, DEVTYPE_HAL, nullptr,
+                                      CREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device),
               DEVICE_OK);
     ASSERT_EQ(device->get_back_buffer(0, 0, BACKBUFFER_TYPE_MONO, &back_buffer), DEVICE_OK);
-    ASSERT_EQ(device->create_vertex_buffer(TEST_VERTICES * sizeof(TestVertex), USAGE_WRITEONLY, TEST_VERTEX_FVF,
-                                           POOL_MANAGED, &vertex_buffer),
+    ASSERT_EQ(device->create_vertex_buffer(TEST_VERTICES * sizeof(TestVertex), USAGE_WRITEONLY,
+                                           TEST_VERTEX_FVF, POOL_MANAGED, &vertex_buffer),
               DEVICE_OK);
     device->set_stream_source(0, vertex_buffer, 0, sizeof(TestVertex));
     device->set_fvf(TEST_VERTEX_FVF);
@@ -83,7 +85,8 @@ void SoftDeviceTest::draw_fan(const std::vector<TestVertex>& vertices)
     std::memcpy(data, vertices.data(), vertices.size() * sizeof(TestVertex));
     vertex_buffer->unlock();
     ASSERT_EQ(device->begin_scene(), DEVICE_OK);
-    EXPECT_EQ(device->draw_primitive(PT_TRIANGLEFAN, 0, static_cast<uint32_t>(vertices.size() - 2)), DEVICE_OK);
+    EXPECT_EQ(device->draw_primitive(PT_TRIANGLEFAN, 0, static_cast<uint32_t>(vertices.size() - 2)),
+              DEVICE_OK);
     ASSERT_EQ(device->end_scene(), DEVICE_OK);
 }
 
@@ -97,7 +100,8 @@ Texture* SoftDeviceTest::make_texture(uint32_t texture_width, uint32_t texture_h
                                       const std::vector<uint32_t>& texels)
 {
     Texture* texture = nullptr;
-    EXPECT_EQ(device->create_texture(texture_width, texture_height, 1, 0, FORMAT_A8R8G8B8, POOL_MANAGED, &texture),
+    EXPECT_EQ(device->create_texture(texture_width, texture_height, 1, 0, FORMAT_A8R8G8B8,
+                                     POOL_MANAGED, &texture),
               DEVICE_OK);
     LockedRect locked{};
     EXPECT_EQ(texture->lock_rect(0, &locked, nullptr, 0), DEVICE_OK);

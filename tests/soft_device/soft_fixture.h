@@ -32,7 +32,8 @@ struct Pixels {
 };
 
 Pixels read_surface(Surface* surface, int32_t width, int32_t height);
-void write_surface(Surface* surface, int32_t width, int32_t height, uint32_t (*colour)(int32_t x, int32_t y));
+void write_surface(Surface* surface, int32_t width, int32_t height,
+                   uint32_t (*colour)(int32_t x, int32_t y));
 
 class SoftDeviceTest : public ::testing::Test {
 protected:
