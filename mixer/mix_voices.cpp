@@ -237,29 +237,22 @@ void add_ramped_frame(float* out, float x, Double2 gains)
     std::memcpy(out, &pair, sizeof pair);
 }
 
-// The same for four frames, each with its own gains.
+// Two frames' (left, right) pairs side by side at double precision.
+using Double4 = double __attribute__((vector_size(32)));
+
+// The same for four frames, each with its own gains: (left, right) of frames 0 and 1 in
+// gains[0], of frames 2 and 3 in gains[1].
 [[gnu::always_inline]] inline void add_four_ramped_frames(float* out, Float4 x,
-                                                          const Double2 gains[4])
+                                                          const Double4 (&gains)[2])
 {
     Float4 low;
     Float4 high;
     std::memcpy(&low, out, sizeof low);
     std::memcpy(&high, out + 4, sizeof high);
-    const auto ramped = [](Float4 pairs, Float4 both, int first, Double2 frame_gains) {
-        const Float2 pair = first == 0 ? __builtin_shufflevector(pairs, pairs, 0, 1)
-                                       : __builtin_shufflevector(pairs, pairs, 2, 3);
-        const Float2 xx = first == 0 ? __builtin_shufflevector(both, both, 0, 1)
-                                     : __builtin_shufflevector(both, both, 2, 3);
-        return __builtin_convertvector(__builtin_convertvector(pair, Double2) +
-                                           __builtin_convertvector(xx, Double2) * frame_gains,
-                                       Float2);
-    };
-    const Float4 x01 = __builtin_shuffle(x, Int4{0, 0, 1, 1});
-    const Float4 x23 = __builtin_shuffle(x, Int4{2, 2, 3, 3});
-    low = __builtin_shufflevector(ramped(low, x01, 0, gains[0]), ramped(low, x01, 2, gains[1]),
-                                  0, 1, 2, 3);
-    high = __builtin_shufflevector(ramped(high, x23, 0, gains[2]),
-                                   ramped(high, x23, 2, gains[3]), 0, 1, 2, 3);
+    const Double4 x01 = __builtin_convertvector(__builtin_shuffle(x, Int4{0, 0, 1, 1}), Double4);
+    const Double4 x23 = __builtin_convertvector(__builtin_shuffle(x, Int4{2, 2, 3, 3}), Double4);
+    low = __builtin_convertvector(__builtin_convertvector(low, Double4) + x01 * gains[0], Float4);
+    high = __builtin_convertvector(__builtin_convertvector(high, Double4) + x23 * gains[1], Float4);
     std::memcpy(out, &low, sizeof low);
     std::memcpy(out + 4, &high, sizeof high);
 }
@@ -315,19 +308,27 @@ uint64_t mix_ramped(float* out, int32_t frame_count, const int16_t* data, uint64
     add_ramped_frame(out, interpolate(data, position), start);
     position = advance_position(position, advance);
     const Stride stride = stride_of(advance);
-    const Double2 four_steps = 4.0 * steps;
-    Double2 lane_gains[4] = {start + steps, start + 2.0 * steps, start + 3.0 * steps,
-                             start + 4.0 * steps};
+    // Lanes of frames 1 to 4 from the start, then four frames on in each pass.
+    const Double2 one = start + steps;
+    const Double2 two = start + 2.0 * steps;
+    const Double2 three = start + 3.0 * steps;
+    const Double2 four = start + 4.0 * steps;
+    Double4 lane_gains[2] = {Double4{one[0], one[1], two[0], two[1]},
+                             Double4{three[0], three[1], four[0], four[1]}};
+    const Double4 four_steps = {4.0 * steps[0], 4.0 * steps[1], 4.0 * steps[0], 4.0 * steps[1]};
     int32_t i = 1;
     FourFrames frames = first_four(position, stride);
     for (; i + 4 <= frame_count; i += 4) {
         add_four_ramped_frames(out + 2 * i, interpolate4(data, frames, stride), lane_gains);
-        for (Double2& gains : lane_gains) gains += four_steps;
+        lane_gains[0] += four_steps;
+        lane_gains[1] += four_steps;
         next_four(frames, stride);
     }
     position = frames.position;
     for (int k = 0; i < frame_count; ++i, ++k) {
-        add_ramped_frame(out + 2 * i, interpolate(data, position), lane_gains[k]);
+        const Double4& pair = lane_gains[k / 2];
+        const Double2 gains = k % 2 == 0 ? Double2{pair[0], pair[1]} : Double2{pair[2], pair[3]};
+        add_ramped_frame(out + 2 * i, interpolate(data, position), gains);
         position += stride.step;
     }
     store_ramp_gains(voice, start + double(frame_count) * steps);
