@@ -239,6 +239,7 @@ void add_ramped_frame(float* out, float x, Double2 gains)
 
 // Two frames' (left, right) pairs side by side at double precision.
 using Double4 = double __attribute__((vector_size(32)));
+using Long4 = int64_t __attribute__((vector_size(32)));
 
 // The same for four frames, each with its own gains: (left, right) of frames 0 and 1 in
 // gains[0], of frames 2 and 3 in gains[1].
@@ -249,8 +250,9 @@ using Double4 = double __attribute__((vector_size(32)));
     Float4 high;
     std::memcpy(&low, out, sizeof low);
     std::memcpy(&high, out + 4, sizeof high);
-    const Double4 x01 = __builtin_convertvector(__builtin_shuffle(x, Int4{0, 0, 1, 1}), Double4);
-    const Double4 x23 = __builtin_convertvector(__builtin_shuffle(x, Int4{2, 2, 3, 3}), Double4);
+    const Double4 wide = __builtin_convertvector(x, Double4);
+    const Double4 x01 = __builtin_shuffle(wide, Long4{0, 0, 1, 1});
+    const Double4 x23 = __builtin_shuffle(wide, Long4{2, 2, 3, 3});
     low = __builtin_convertvector(__builtin_convertvector(low, Double4) + x01 * gains[0], Float4);
     high = __builtin_convertvector(__builtin_convertvector(high, Double4) + x23 * gains[1], Float4);
     std::memcpy(out, &low, sizeof low);
