@@ -3,15 +3,16 @@
 // Renders each module (by default every .xm file of the corpus) for N seconds at 44100 Hz,
 // 16-bit stereo, into memory: with our replayer and mixer through the offline renderer, and,
 // where the program was built with them, with libxmp and libopenmpt set to linear
-// interpolation. Prints how many times faster than real time each one renders, the ratio of
-// ours to theirs per file and the geometric mean of the ratios. The best of the runs counts.
+// interpolation. Each renderer writes into a buffer of its own that is used over and over
+// (our ring, their chunk), so that the figures are of rendering, not of memory traffic.
+// Prints how many times faster than real time each one renders, the ratio of ours to theirs
+// per file and the geometric mean of the ratios. The best of the runs counts.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,15 +41,13 @@ constexpr int32_t THEIR_CHUNK_FRAMES = 4096;
 using Clock = std::chrono::steady_clock;
 
 struct PcmBuffer {
-    std::vector<int16_t> values;
-    size_t filled = 0;
+    std::vector<int16_t> values;  // one chunk for the libraries
+    int64_t frames = 0;           // frames handed out by our renderer
 };
 
-void keep_block(const int16_t* pcm, int32_t frame_count, void* context)
+void count_block(const int16_t*, int32_t frame_count, void* context)
 {
-    auto* buffer = static_cast<PcmBuffer*>(context);
-    std::memcpy(buffer->values.data() + buffer->filled, pcm, size_t(frame_count) * 4);
-    buffer->filled += size_t(frame_count) * 2;
+    static_cast<PcmBuffer*>(context)->frames += frame_count;
 }
 
 // Seconds of rendering, or a negative value when the module does not load.
@@ -56,9 +55,9 @@ double time_ours(const fs::path& file, int64_t frames, PcmBuffer* buffer)
 {
     Song* song = load_song(file.string().c_str(), nullptr);
     if (song == nullptr) return -1.0;
-    buffer->filled = 0;
+    buffer->frames = 0;
     const Clock::time_point start = Clock::now();
-    render_offline(song, frames, keep_block, buffer);
+    render_offline(song, frames, count_block, buffer);
     const std::chrono::duration<double> elapsed = Clock::now() - start;
     free_song(song);
     return elapsed.count();
@@ -77,7 +76,7 @@ double time_libxmp(const std::vector<char>& bytes, int64_t frames, PcmBuffer* bu
     const Clock::time_point start = Clock::now();
     for (int64_t done = 0; done < frames;) {
         const int32_t n = int32_t(std::min<int64_t>(THEIR_CHUNK_FRAMES, frames - done));
-        xmp_play_buffer(context, buffer->values.data() + done * 2, n * 4, 0);  // 0: loop on
+        xmp_play_buffer(context, buffer->values.data(), n * 4, 0);  // 0: loop on
         done += n;
     }
     const std::chrono::duration<double> elapsed = Clock::now() - start;
@@ -100,8 +99,8 @@ double time_libopenmpt(const std::vector<char>& bytes, int64_t frames, PcmBuffer
     const Clock::time_point start = Clock::now();
     for (int64_t done = 0; done < frames;) {
         const size_t n = size_t(std::min<int64_t>(THEIR_CHUNK_FRAMES, frames - done));
-        const size_t got = openmpt_module_read_interleaved_stereo(
-            module, OUTPUT_RATE, n, buffer->values.data() + done * 2);
+        const size_t got =
+            openmpt_module_read_interleaved_stereo(module, OUTPUT_RATE, n, buffer->values.data());
         if (got == 0) break;
         done += int64_t(got);
     }
@@ -182,7 +181,7 @@ int main(int argc, char** argv)
 
     const int64_t frames = int64_t(seconds * OUTPUT_RATE);
     PcmBuffer buffer;
-    buffer.values.resize(size_t(frames) * 2 + THEIR_CHUNK_FRAMES * 2);
+    buffer.values.resize(size_t(THEIR_CHUNK_FRAMES) * 2);
 
     std::vector<Column> columns;
     columns.push_back({"ours", [](const fs::path& file, const std::vector<char>&, int64_t n,
