@@ -61,38 +61,22 @@ DeviceResult SoftDevice::clear(uint32_t count, const Rect* rects, uint32_t flags
     // There is no depth or stencil buffer to clear.
     if ((count == 0) != (rects == nullptr) || flags != CLEAR_TARGET) return DEVICE_INVALID_CALL;
     if (cooperative_level != DEVICE_OK) return DEVICE_OK;
-    const PixelArray& target = back_buffer->array;
+    PixelArray& target = back_buffer->array;
     const uint32_t value = colour & COLOUR_MASK;
     if (count == 0) {
-        queue_clear(whole_rect(target), value);
+        std::fill(target.pixels.begin(), target.pixels.end(), value);
         return DEVICE_OK;
     }
     for (uint32_t i = 0; i < count; ++i) {
-        const Rect clipped{std::max(rects[i].left, 0), std::max(rects[i].top, 0),
-                           std::min(rects[i].right, static_cast<int32_t>(target.width)),
-                           std::min(rects[i].bottom, static_cast<int32_t>(target.height))};
-        if (clipped.left < clipped.right && clipped.top < clipped.bottom)
-            queue_clear(clipped, value);
+        const int32_t left = std::max(rects[i].left, 0);
+        const int32_t top = std::max(rects[i].top, 0);
+        const int32_t right = std::min(rects[i].right, static_cast<int32_t>(target.width));
+        const int32_t bottom = std::min(rects[i].bottom, static_cast<int32_t>(target.height));
+        for (int32_t y = top; y < bottom && left < right; ++y)
+            std::fill_n(pixel_at(target, left, y), right - left, value);
     }
     return DEVICE_OK;
 }
-
-namespace {
-
-// Copies into the back buffer wait in its queue; others run at once, after the queue when
-// they read the back buffer or write what the queue reads.
-void run_copy(SoftDevice* device, const PixelCopy& copy)
-{
-    if (copy.to->is_back_buffer && !copy.from->is_back_buffer) {
-        device->queue_copy(copy);
-        return;
-    }
-    if (copy.from->is_back_buffer || copy.to->is_back_buffer || copy.to->pending_reads != 0)
-        device->flush();
-    copy_rows(copy, copy.to_area.top, copy.to_area.bottom - 1);
-}
-
-}  // namespace
 
 // A system-memory rectangle copied unchanged into a default-pool surface. Rectangles that do
 // not lie wholly inside both surfaces are refused, as on Windows.
@@ -113,7 +97,9 @@ DeviceResult SoftDevice::update_surface(Surface* source, const Rect* source_rect
                       int64_t{at.y} + height <= to->array.height;
     if (!fits) return DEVICE_INVALID_CALL;
     if (cooperative_level != DEVICE_OK) return DEVICE_OK;
-    run_copy(this, {from, area, to, {at.x, at.y, at.x + width, at.y + height}});
+    for (int32_t row = 0; row < height; ++row)
+        copy_pixels(pixel_at(to->array, at.x, at.y + row),
+                    pixel_at(from->array, area.left, area.top + row), width);
     return DEVICE_OK;
 }
 
@@ -134,50 +120,33 @@ DeviceResult SoftDevice::stretch_rect(Surface* source, const Rect* source_rect,
         (from == to && rects_overlap(from_area, to_area)))
         return DEVICE_INVALID_CALL;
     if (cooperative_level != DEVICE_OK) return DEVICE_OK;
-    run_copy(this, {from, from_area, to, to_area});
-    return DEVICE_OK;
-}
 
-void copy_rows(const PixelCopy& copy, int32_t first_row, int32_t last_row)
-{
-    const Rect& from_area = copy.from_area;
-    const Rect& to_area = copy.to_area;
     const int32_t source_width = from_area.right - from_area.left;
     const int32_t source_height = from_area.bottom - from_area.top;
     const int32_t width = to_area.right - to_area.left;
     const int32_t height = to_area.bottom - to_area.top;
-    const uint32_t to_format = copy.to->format;
-    const bool plain_rows = source_width == width && copy.from->format == to_format;
+    const bool plain_rows = source_width == width && from->format == to->format;
     if (!plain_rows) {
         for (int32_t x = 0; x < width; ++x)
             stretch_columns[x] = from_area.left + nearest_source(x, source_width, width);
     }
-    if (plain_rows && source_height == height) {
-        // Unscaled (UpdateSurface, the page copy): step both row pointers.
-        const uint32_t* in =
-            pixel_at(copy.from->array, from_area.left, from_area.top + (first_row - to_area.top));
-        uint32_t* out = pixel_at(copy.to->array, to_area.left, first_row);
-        for (int32_t y = first_row; y <= last_row;
-             ++y, in += copy.from->array.pitch, out += copy.to->array.pitch)
-            copy_pixels(out, in, width);
-        return;
-    }
-    for (int32_t y = first_row - to_area.top; y <= last_row - to_area.top; ++y) {
+    for (int32_t y = 0; y < height; ++y) {
         const int32_t source_y = from_area.top + nearest_source(y, source_height, height);
-        uint32_t* out = pixel_at(copy.to->array, to_area.left, to_area.top + y);
+        uint32_t* out = pixel_at(to->array, to_area.left, to_area.top + y);
         if (plain_rows) {
-            copy_pixels(out, pixel_at(copy.from->array, from_area.left, source_y), width);
+            copy_pixels(out, pixel_at(from->array, from_area.left, source_y), width);
             continue;
         }
-        const uint32_t* row = pixel_at(copy.from->array, 0, source_y);
-        if (copy.from->format == to_format) {
+        const uint32_t* row = pixel_at(from->array, 0, source_y);
+        if (from->format == to->format) {
             for (int32_t x = 0; x < width; ++x) out[x] = row[stretch_columns[x]];
         }
         else {
             for (int32_t x = 0; x < width; ++x)
-                out[x] = convert_pixel(row[stretch_columns[x]], to_format);
+                out[x] = convert_pixel(row[stretch_columns[x]], to->format);
         }
     }
+    return DEVICE_OK;
 }
 
 // SRCCOPY between two contexts, which may be the same one with overlapping rectangles: the
@@ -189,10 +158,6 @@ bool bit_blt(DeviceContext* destination, int32_t x, int32_t y, int32_t width, in
 {
     if (destination == nullptr || source == nullptr || rop != ROP_SRCCOPY) return false;
     if (width <= 0 || height <= 0) return true;
-    SoftSurface* to_surface = destination->surface;
-    if (to_surface->is_back_buffer || to_surface->pending_reads != 0 ||
-        source->surface->is_back_buffer)
-        to_surface->device->flush();
     PixelArray& to = destination->surface->array;
     PixelArray& from = source->surface->array;
     int64_t to_x = x, to_y = y, from_x = source_x, from_y = source_y;

@@ -85,7 +85,6 @@ SoftDevice::SoftDevice(SoftDirect3D* owner, WindowHandle focus, const PresentPar
 
 SoftDevice::~SoftDevice()
 {
-    flush();
     set_default_state();
     delete back_buffer;
     for (SoftDevice** link = &live_devices; *link; link = &(*link)->next_device) {
@@ -133,7 +132,6 @@ DeviceResult SoftDevice::reset(PresentParameters* new_parameters)
 {
     if (new_parameters == nullptr) return DEVICE_INVALID_CALL;
     if (cooperative_level == DEVICE_LOST) return DEVICE_LOST;
-    flush();
     PresentParameters accepted;
     if (live_resources != 0 || back_buffer->counts.references != 0 ||
         !accept_present_parameters(*new_parameters, &accepted)) {
@@ -227,7 +225,6 @@ DeviceResult SoftDevice::draw_primitive(uint32_t type, uint32_t start_vertex,
     // A lost device draws nothing, without an error.
     if (cooperative_level != DEVICE_OK) return DEVICE_OK;
 
-    pending.reserve(pending.size() + primitive_count);
     PixelArray& target = back_buffer->array;
     const TriangleState state{{target.pixels.data(), static_cast<int32_t>(target.pitch),
                                static_cast<int32_t>(target.width),
@@ -243,7 +240,7 @@ DeviceResult SoftDevice::draw_primitive(uint32_t type, uint32_t start_vertex,
     SoftVertex previous = read_vertex(vertices + stream.stride);
     for (uint32_t i = 0; i < primitive_count; ++i) {
         const SoftVertex next = read_vertex(vertices + size_t{i + 2} * stream.stride);
-        queue_triangle(state, textures[0], first, previous, next);
+        draw_triangle(state, first, previous, next);
         previous = next;
     }
     return DEVICE_OK;
@@ -254,7 +251,6 @@ DeviceResult SoftDevice::present()
 {
     if (cooperative_level != DEVICE_OK) return DEVICE_LOST;
     if (back_buffer->locked || back_buffer->dc_out) return DEVICE_INVALID_CALL;
-    flush();
     if (parameters.SwapEffect == SWAPEFFECT_COPY)
         front_buffer.pixels = back_buffer->array.pixels;
     else
@@ -283,10 +279,8 @@ void soft_window_minimised(WindowHandle window)
     if (window == nullptr) return;
     for (SoftDevice* device = live_devices; device; device = device->next_device) {
         if (device_window(*device) == window && device->parameters.Windowed == 0 &&
-            device->cooperative_level == DEVICE_OK) {
-            device->flush();
+            device->cooperative_level == DEVICE_OK)
             device->cooperative_level = DEVICE_LOST;
-        }
     }
 }
 
@@ -301,9 +295,7 @@ void soft_window_restored(WindowHandle window)
 
 void soft_device_lose(GraphicsDevice* device)
 {
-    auto* soft = static_cast<SoftDevice*>(device);
-    soft->flush();
-    soft->cooperative_level = DEVICE_LOST;
+    static_cast<SoftDevice*>(device)->cooperative_level = DEVICE_LOST;
 }
 
 void soft_device_restore(GraphicsDevice* device)

@@ -89,7 +89,6 @@ struct SoftSurface final : Surface {
     bool is_back_buffer = false;
     bool locked = false;
     bool dc_out = false;
-    uint32_t pending_reads = 0;  // queued back-buffer operations that read this surface
     DeviceContext dc{this};
     PixelArray array;
 
@@ -116,7 +115,6 @@ struct SoftTexture final : Texture {
     // Level 0 holds one texel value throughout (checked on unlock): draws skip the fetch.
     bool uniform = true;
     uint32_t uniform_texel = 0;
-    uint32_t pending_reads = 0;  // queued draws that sample this texture
 
     SoftTexture(SoftDevice* owner, uint32_t texture_format, uint32_t texture_pool,
                 uint32_t texture_usage)
@@ -146,29 +144,6 @@ void drop_hold(SoftSurface* surface);
 void drop_hold(SoftTexture* texture);
 void drop_hold(SoftVertexBuffer* buffer);
 
-// A rectangle of one surface copied into a rectangle of another, nearest pixel when the sizes
-// differ. Both rectangles lie inside their surfaces.
-struct PixelCopy {
-    SoftSurface* from;
-    Rect from_area;
-    SoftSurface* to;
-    Rect to_area;
-};
-
-// Copies the destination rows first_row..last_row (inclusive, within to_area) of the copy.
-void copy_rows(const PixelCopy& copy, int32_t first_row, int32_t last_row);
-
-// An operation on the back buffer that waits for the next flush (see soft_pending.cpp).
-struct PendingCommand {
-    enum class Kind : uint8_t { clear, copy, triangle };
-    Kind kind;
-    int32_t top, bottom;  // back-buffer rows it writes, inclusive
-    uint32_t colour;      // clear: the value, over copy.to_area
-    PixelCopy copy;
-    SoftTexture* texture;  // triangle: the texture it samples, if any
-    uint32_t triangle;     // triangle: its index in pending_triangles
-};
-
 struct StreamSource {
     SoftVertexBuffer* buffer = nullptr;
     uint32_t offset = 0;
@@ -192,21 +167,11 @@ struct SoftDevice final : GraphicsDevice {
     SoftTexture* textures[TEXTURE_STAGES] = {};
     StreamSource streams[STREAMS];
     SoftDevice* next_device = nullptr;  // list of live devices, for the window events
-    std::vector<PendingCommand> pending;
-    std::vector<PreparedTriangle> pending_triangles;
 
     SoftDevice(SoftDirect3D* owner, WindowHandle focus, const PresentParameters& accepted);
     ~SoftDevice();
     void set_default_state();
     void add_reference() { ++references; }
-
-    // Back-buffer operations are queued and run band by band when their result is needed:
-    // before the back buffer is locked, read or shown, and before anything they read changes.
-    void queue_clear(const Rect& area, uint32_t colour);
-    void queue_copy(const PixelCopy& copy);
-    void queue_triangle(const TriangleState& state, SoftTexture* texture, const SoftVertex& a,
-                        const SoftVertex& b, const SoftVertex& c);
-    void flush();
 
     DeviceResult test_cooperative_level() override;
     DeviceResult reset(PresentParameters* new_parameters) override;

@@ -23,6 +23,8 @@
 
 namespace {
 
+constexpr int32_t SUBPIXEL_BITS = 8;  // vertex positions snap to 1/256 pixel
+constexpr int64_t SUBPIXEL = int64_t{1} << SUBPIXEL_BITS;
 constexpr double GUARD_BAND = 1 << 20;  // pixels; keeps the edge arithmetic within 64 bits
 
 // Attributes (colour levels 0..255, texel coordinates) run across a triangle in fixed point
@@ -79,6 +81,17 @@ uint32_t channel(uint32_t pixel, int shift)
 
 // --- edges
 
+// Edge from vertex a to vertex b of a clockwise triangle. A pixel centre (px, py) is on the
+// inside when step * px + offset(py) >= 0; the -1 of `bias` keeps pixels exactly on an edge
+// that is neither a top nor a left edge out.
+struct Edge {
+    int64_t step;  // change per pixel to the right
+    int64_t dx, ax, ay, dy;
+    int64_t bias;
+
+    int64_t offset(int64_t py) const { return dx * (py * SUBPIXEL - ay) + dy * ax + bias; }
+};
+
 Edge make_edge(int64_t ax, int64_t ay, int64_t bx, int64_t by)
 {
     const int64_t dx = bx - ax;
@@ -87,6 +100,25 @@ Edge make_edge(int64_t ax, int64_t ay, int64_t bx, int64_t by)
     const bool top_left = dy < 0 || (dy == 0 && dx > 0);
     return {-dy * SUBPIXEL, dx, ax, ay, dy, top_left ? 0 : -1};
 }
+
+// Where a sloped edge crosses each row, without a division per row: floor(offset(py) / |step|)
+// kept as quotient and remainder while offset grows by dx * SUBPIXEL per row. The edge bounds
+// the span on the left at -quotient (step > 0) or on the right at quotient (step < 0).
+struct EdgeWalk {
+    int64_t quotient, remainder;
+    int64_t quotient_step, remainder_step;
+    int64_t divisor;
+
+    void next_row()
+    {
+        quotient += quotient_step;
+        remainder += remainder_step;
+        if (remainder >= divisor) {
+            remainder -= divisor;
+            ++quotient;
+        }
+    }
+};
 
 EdgeWalk start_walk(const Edge& edge, int64_t py)
 {
@@ -107,6 +139,15 @@ struct Plane {
     double a0, dx, dy;
 };
 
+// The same in 32.32 fixed point: the value at column 0 of the current row and its steps.
+struct Ramp {
+    int64_t row_start;
+    int64_t per_pixel;
+    int64_t per_row;
+
+    int64_t at(int64_t px) const { return row_start + per_pixel * px; }
+};
+
 Ramp make_ramp(const Plane& plane, double x0, double y0, int64_t top)
 {
     const double at_row =
@@ -114,6 +155,22 @@ Ramp make_ramp(const Plane& plane, double x0, double y0, int64_t top)
     return {to_ramp(at_row, RAMP_VALUE_LIMIT), to_ramp(plane.dx, RAMP_STEP_LIMIT),
             to_ramp(plane.dy, RAMP_STEP_LIMIT)};
 }
+
+enum class Blend { copy, add, multiply, keep, generic };
+
+// What a triangle's pixels are made of, decided once per triangle. Source pixels carry the
+// stage's alpha only when the blend reads it (`alpha` is then 0xFF000000, else 0): the target
+// keeps no alpha, and the fast blends work on all four bytes.
+struct Shading {
+    const TriangleState* state;
+    Blend blend;
+    uint32_t alpha;
+    bool fetch;       // the texture has more than one texel value
+    uint32_t texel;   // otherwise every sample's texel
+    bool one_colour;  // the three vertices share one diffuse colour
+    uint32_t colour;  // that colour, alpha 255
+    Ramp red, green, blue, u, v;
+};
 
 // A span's colour in 16.16, half a level added so that the integer part is the rounded level.
 struct SpanColour {
@@ -300,7 +357,8 @@ void blend_chunk(const Shading& s, uint32_t* target, const uint32_t* source, int
     case Blend::multiply: multiply_into(target, source, count); break;
     case Blend::keep: break;
     case Blend::generic:
-        blend_generic(target, source, count, s.source_blend, s.destination_blend);
+        blend_generic(target, source, count, s.state->source_blend,
+                      s.state->destination_blend);
         break;
     }
 }
@@ -353,14 +411,14 @@ void draw_span(const Shading& s, uint32_t* row, int64_t left, int64_t right)
                 multiply_into_constant(source, chunk, s.texel | ALPHA_OPAQUE);
         }
         else if (flat) {
-            fetch_texels(source, chunk, s.texture, texel.u, texel.v, texel.u_step, texel.v_step,
-                         s.alpha);
+            fetch_texels(source, chunk, s.state->texture, texel.u, texel.v, texel.u_step,
+                         texel.v_step, s.alpha);
             if ((flat_colour & COLOUR_MASK) != WHITE)
                 multiply_into_constant(source, chunk, flat_colour);
         }
         else {
-            fetch_texels(source, chunk, s.texture, texel.u, texel.v, texel.u_step, texel.v_step,
-                         s.alpha);
+            fetch_texels(source, chunk, s.state->texture, texel.u, texel.v, texel.u_step,
+                         texel.v_step, s.alpha);
             gouraud_colours(colours, chunk, colour, ALPHA_OPAQUE);
             multiply_into(source, colours, chunk);
         }
@@ -414,12 +472,12 @@ bool blend_factor_supported(uint32_t factor)
     return factor >= BLEND_ZERO && factor <= BLEND_SRCALPHASAT;
 }
 
-bool prepare_triangle(const TriangleState& state, const SoftVertex& a, const SoftVertex& b,
-                      const SoftVertex& c, PreparedTriangle* triangle)
+void draw_triangle(const TriangleState& state, const SoftVertex& a, const SoftVertex& b,
+                   const SoftVertex& c)
 {
     const SoftVertex* v[3] = {&a, &b, &c};
     for (const SoftVertex* vertex : v) {
-        if (!std::isfinite(vertex->x) || !std::isfinite(vertex->y)) return false;
+        if (!std::isfinite(vertex->x) || !std::isfinite(vertex->y)) return;
     }
     int64_t x[3], y[3];
     for (int i = 0; i < 3; ++i) {
@@ -427,17 +485,17 @@ bool prepare_triangle(const TriangleState& state, const SoftVertex& a, const Sof
         y[i] = snap(v[i]->y);
     }
     int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
-    if (area == 0) return false;
+    if (area == 0) return;
     // With y down a positive area is clockwise on the screen.
     if (area < 0) {
-        if (state.cull_mode == CULL_CCW) return false;
+        if (state.cull_mode == CULL_CCW) return;
         std::swap(v[1], v[2]);
         std::swap(x[1], x[2]);
         std::swap(y[1], y[2]);
         area = -area;
     }
     else if (state.cull_mode == CULL_CW) {
-        return false;
+        return;
     }
 
     // Rows and columns whose pixel centres can lie inside, clipped to the target.
@@ -448,14 +506,11 @@ bool prepare_triangle(const TriangleState& state, const SoftVertex& a, const Sof
     const int64_t leftmost = std::max<int64_t>(ceil_div(std::min({x[0], x[1], x[2]}), SUBPIXEL), 0);
     const int64_t rightmost =
         std::min<int64_t>(floor_div(std::max({x[0], x[1], x[2]}), SUBPIXEL), target.width - 1);
-    if (top > bottom || leftmost > rightmost) return false;
+    if (top > bottom || leftmost > rightmost) return;
 
-    Shading& s = triangle->shading;
-    s = {};
-    s.texture = state.texture;
+    Shading s{};
+    s.state = &state;
     s.blend = blend_of(state);
-    s.source_blend = state.source_blend;
-    s.destination_blend = state.destination_blend;
     const bool wants_alpha =
         s.blend == Blend::generic &&
         (reads_source_alpha(state.source_blend) || reads_source_alpha(state.destination_blend));
@@ -502,49 +557,34 @@ bool prepare_triangle(const TriangleState& state, const SoftVertex& a, const Sof
         s.v = ramp_of(t[0] - v_turns, t[1] - v_turns, t[2] - v_turns);
     }
 
-    triangle->target = target;
-    triangle->edges[0] = make_edge(x[0], y[0], x[1], y[1]);
-    triangle->edges[1] = make_edge(x[1], y[1], x[2], y[2]);
-    triangle->edges[2] = make_edge(x[2], y[2], x[0], y[0]);
+    const Edge edges[3] = {make_edge(x[0], y[0], x[1], y[1]), make_edge(x[1], y[1], x[2], y[2]),
+                           make_edge(x[2], y[2], x[0], y[0])};
+    EdgeWalk walks[3];
     for (int i = 0; i < 3; ++i) {
-        if (triangle->edges[i].step != 0) triangle->walks[i] = start_walk(triangle->edges[i], top);
+        if (edges[i].step != 0) walks[i] = start_walk(edges[i], top);
     }
-    triangle->next_row = top;
-    triangle->bottom = bottom;
-    triangle->leftmost = leftmost;
-    triangle->rightmost = rightmost;
-    return true;
-}
-
-void rasterise_rows(PreparedTriangle* triangle, int64_t last_row)
-{
-    Shading& s = triangle->shading;
-    const int64_t end = std::min(last_row, triangle->bottom);
-    for (int64_t py = triangle->next_row; py <= end; ++py) {
-        int64_t left = triangle->leftmost;
-        int64_t right = triangle->rightmost;
+    for (int64_t py = top; py <= bottom; ++py) {
+        int64_t left = leftmost;
+        int64_t right = rightmost;
         for (int i = 0; i < 3; ++i) {
-            const Edge& edge = triangle->edges[i];
-            EdgeWalk& walk = triangle->walks[i];
+            const Edge& edge = edges[i];
             if (edge.step > 0) {
-                left = std::max(left, -walk.quotient);
-                walk.next_row();
+                left = std::max(left, -walks[i].quotient);
+                walks[i].next_row();
             }
             else if (edge.step < 0) {
-                right = std::min(right, walk.quotient);
-                walk.next_row();
+                right = std::min(right, walks[i].quotient);
+                walks[i].next_row();
             }
             else if (edge.offset(py) < 0) {
                 right = -1;  // above a top edge or below a bottom edge
             }
         }
         if (left <= right) {
-            const TriangleTarget& target = triangle->target;
             uint32_t* row = target.pixels +
                             size_t{static_cast<uint64_t>(py)} * static_cast<uint32_t>(target.pitch);
             draw_span(s, row, left, right);
         }
         for (Ramp* ramp : {&s.red, &s.green, &s.blue, &s.u, &s.v}) ramp->row_start += ramp->per_row;
     }
-    triangle->next_row = std::max(triangle->next_row, end + 1);
 }

@@ -109,7 +109,6 @@ DeviceResult SoftSurface::lock_rect(LockedRect* locked_rect, const Rect* rect, u
     if (locked_rect == nullptr) return DEVICE_INVALID_CALL;
     *locked_rect = {0, nullptr};
     if (locked) return DEVICE_INVALID_CALL;
-    if (is_back_buffer || pending_reads != 0) device->flush();
     if (is_back_buffer && (device->parameters.Flags & PRESENTFLAG_LOCKABLE_BACKBUFFER) == 0)
         return DEVICE_INVALID_CALL;
     const Rect whole{0, 0, static_cast<int32_t>(array.width), static_cast<int32_t>(array.height)};
@@ -136,7 +135,6 @@ DeviceResult SoftSurface::get_dc(DeviceContext** context)
     if (context == nullptr) return DEVICE_INVALID_CALL;
     *context = nullptr;
     if (dc_out || locked || format != FORMAT_X8R8G8B8) return DEVICE_INVALID_CALL;
-    if (is_back_buffer || pending_reads != 0) device->flush();
     dc_out = true;
     ++counts.holds;
     *context = &dc;
@@ -201,7 +199,6 @@ DeviceResult SoftTexture::lock_rect(uint32_t level, LockedRect* locked_rect, con
     if (level >= level_count || (locked_levels & (1u << level)) != 0) return DEVICE_INVALID_CALL;
     // Default-pool textures live in video memory and can only be locked when dynamic.
     if (pool == POOL_DEFAULT && (usage & USAGE_DYNAMIC) == 0) return DEVICE_INVALID_CALL;
-    if (pending_reads != 0) device->flush();
     PixelArray& array = levels[level];
     const Rect whole{0, 0, static_cast<int32_t>(array.width), static_cast<int32_t>(array.height)};
     const Rect& area = rect ? *rect : whole;

@@ -14,6 +14,16 @@ uint32_t position(int32_t x, int32_t y)
     return static_cast<uint32_t>(y * 1000 + x);
 }
 
+uint32_t red(int32_t, int32_t)
+{
+    return 0x00FF0000;
+}
+
+uint32_t green(int32_t, int32_t)
+{
+    return 0x0000FF00;
+}
+
 class CopyTest : public SoftDeviceTest {
 protected:
     void SetUp() override { create(800, 600); }
@@ -210,20 +220,6 @@ TEST_F(CopyTest, ClearBlackensTheWholeBackBufferOrItsRectangles)
     EXPECT_EQ(pixels.at(799, 599), 0u);
     // No depth buffer to clear.
     EXPECT_EQ(device->clear(0, nullptr, CLEAR_TARGET | 2, 0, 1.0f, 0), DEVICE_INVALID_CALL);
-}
-
-}  // namespace
-
-namespace {
-
-uint32_t red(int32_t, int32_t)
-{
-    return 0x00FF0000;
-}
-
-uint32_t green(int32_t, int32_t)
-{
-    return 0x0000FF00;
 }
 
 // Copies and draws take what their sources held when they were issued, whatever is done to
