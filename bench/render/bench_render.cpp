@@ -110,19 +110,6 @@ double time_libopenmpt(const std::vector<char>& bytes, int64_t frames, PcmBuffer
 }
 #endif
 
-// The best of `runs` timings, negative when the module does not load.
-template <typename Render>
-double best_of(int runs, Render render)
-{
-    double best = -1.0;
-    for (int run = 0; run < runs; ++run) {
-        const double seconds = render();
-        if (seconds < 0.0) return -1.0;
-        if (best < 0.0 || seconds < best) best = seconds;
-    }
-    return best;
-}
-
 struct Column {
     const char* name;
     double (*time)(const fs::path& file, const std::vector<char>& bytes, int64_t frames,
@@ -209,13 +196,21 @@ int main(int argc, char** argv)
         std::ifstream stream(file, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(stream)),
                                       std::istreambuf_iterator<char>());
-        std::vector<double> speed;
-        for (const Column& column : columns) {
-            const double time = best_of(runs, [&] {
-                return column.time(file, bytes, frames, &buffer);
-            });
-            speed.push_back(time > 0.0 ? seconds / time : -1.0);
+        // The renderers take turns run after run, so that a change in the machine's pace
+        // falls on all of them alike; each one's best time counts.
+        std::vector<double> best(columns.size(), -1.0);
+        std::vector<bool> loads(columns.size(), true);
+        for (int run = 0; run < runs; ++run) {
+            for (size_t c = 0; c < columns.size(); ++c) {
+                if (!loads[c]) continue;
+                const double time = columns[c].time(file, bytes, frames, &buffer);
+                if (time < 0.0) loads[c] = false;
+                else if (best[c] < 0.0 || time < best[c]) best[c] = time;
+            }
         }
+        std::vector<double> speed;
+        for (size_t c = 0; c < columns.size(); ++c)
+            speed.push_back(loads[c] && best[c] > 0.0 ? seconds / best[c] : -1.0);
         std::printf("%-34s", file.filename().string().c_str());
         for (double x : speed) {
             if (x < 0.0)
