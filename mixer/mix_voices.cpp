@@ -40,10 +40,42 @@ int32_t whole_frames(uint64_t position)
     return int32_t(uint32_t(position >> 32));
 }
 
-// Frames until the voice reaches its end point (k), 0 when it is at or past it. Only whether
-// k exceeds limit matters then, so a k beyond it is told by a product, not a division.
+// The step as frames are counted: in 1/2^24 frame, the low 8 bits of the fraction dropped
+// (s), with its reciprocal. The step does not change within a call, so this is worked out
+// once per voice and call.
+struct CountingStep {
+    uint64_t s;
+    double reciprocal;
+};
+
+CountingStep counting_step(const MixerVoice* voice)
+{
+    uint32_t step_fraction = voice->step_fraction;
+    if (voice->step == 0 && step_fraction == 0) step_fraction = STILL_STEP_FRACTION;
+    uint64_t s = (uint64_t(uint32_t(voice->step)) << (32 - COUNT_SHIFT)) +
+                 (step_fraction >> COUNT_SHIFT);
+    if (s == 0) s = STILL_STEP_FRACTION >> COUNT_SHIFT;  // a step below 1/2^24 frame
+    return {s, 1.0 / double(s)};
+}
+
+// ceil(d / s): a k beyond limit only needs telling apart, which a product does. Otherwise the
+// quotient from the reciprocal is within a unit or two of k (k is at most limit + 1), and two
+// products settle it exactly.
+uint64_t count_frames(uint64_t d, const CountingStep& step, int32_t limit)
+{
+    const uint64_t s = step.s;
+    if (s >= SMALL_COUNT_STEP) return d / s + (d % s != 0 ? 1 : 0);
+    if (d > uint64_t(limit) * s) return uint64_t(limit) + 1;
+    uint64_t k = uint64_t(double(d) * step.reciprocal);
+    while (k * s < d) ++k;
+    while (k > 0 && (k - 1) * s >= d) --k;
+    return k;
+}
+
+// Frames until the voice reaches its end point (k), 0 when it is at or past it; any value
+// above limit when it lies beyond limit frames.
 uint64_t frames_to_end_point(const MixerVoice* voice, const Sample* sample, uint32_t loop_end,
-                             bool forward, int32_t limit)
+                             bool forward, const CountingStep& step, int32_t limit)
 {
     const int64_t position = voice->position;
     uint64_t distance;  // in 1/2^32 frame
@@ -57,14 +89,7 @@ uint64_t frames_to_end_point(const MixerVoice* voice, const Sample* sample, uint
         if (whole < 0 || (whole == 0 && voice->position_fraction == 0)) return 0;
         distance = (uint64_t(whole) << 32) + voice->position_fraction;
     }
-    const uint64_t d = distance >> COUNT_SHIFT;
-    uint32_t step_fraction = voice->step_fraction;
-    if (voice->step == 0 && step_fraction == 0) step_fraction = STILL_STEP_FRACTION;
-    uint64_t s = (uint64_t(uint32_t(voice->step)) << (32 - COUNT_SHIFT)) +
-                 (step_fraction >> COUNT_SHIFT);
-    if (s == 0) s = STILL_STEP_FRACTION >> COUNT_SHIFT;  // a step below 1/2^24 frame
-    if (s < SMALL_COUNT_STEP && d > uint64_t(limit) * s) return uint64_t(limit) + 1;
-    return d / s + (d % s != 0 ? 1 : 0);
+    return count_frames(distance >> COUNT_SHIFT, step, limit);
 }
 
 // Frames, from the first, that a backward voice plays at a position of 0 or more. Each
@@ -394,7 +419,7 @@ struct Segment {
     bool reaches_end;   // ends at the end point (k <= left)
 };
 
-Segment plan_segment(MixerVoice* voice, int32_t left)
+Segment plan_segment(MixerVoice* voice, const CountingStep& counting, int32_t left)
 {
     // Interpolation reads the frame at the position and the one after it; there is no frame
     // before 0. Positions a fraction of a frame below 0 (left by a loop starting at 0) play
@@ -409,7 +434,7 @@ Segment plan_segment(MixerVoice* voice, int32_t left)
     const uint64_t step = pack_position(voice->step, voice->step_fraction);
     Segment segment = {pack_position(voice->position, voice->position_fraction),
                        forward ? step : uint64_t(0) - step, left, false};
-    const uint64_t k = frames_to_end_point(voice, sample, loop_end, forward, left);
+    const uint64_t k = frames_to_end_point(voice, sample, loop_end, forward, counting, left);
     if (k <= uint64_t(left)) {
         segment.frames = int32_t(k);
         segment.reaches_end = true;
@@ -481,13 +506,10 @@ bool pass_forward_loop(MixerVoice* voice, int32_t frame_count)
         sample->loop_length == 0 || sample->data == nullptr || voice->step < 0 ||
         (voice->step == 0 && voice->step_fraction == 0))
         return false;
-    const uint64_t s = (uint64_t(uint32_t(voice->step)) << (32 - COUNT_SHIFT)) +
-                       (voice->step_fraction >> COUNT_SHIFT);
-    if (s == 0 || s >= SMALL_COUNT_STEP) return false;
+    const CountingStep step = counting_step(voice);
     const uint32_t loop_length = sample->loop_length;
     const uint32_t loop_end = sample->loop_start + loop_length;
     const uint64_t advance = pack_position(voice->step, voice->step_fraction);
-    const double reciprocal = 1.0 / double(s);
     int32_t position = voice->position;
     uint32_t fraction = voice->position_fraction;
     for (int32_t left = frame_count; left > 0;) {
@@ -499,15 +521,12 @@ bool pass_forward_loop(MixerVoice* voice, int32_t frame_count)
         const int64_t whole = end - position;
         uint64_t k = 0;
         if (whole > 0) {
-            const uint64_t d = ((uint64_t(whole) << 32) - fraction) >> COUNT_SHIFT;
-            if (d > uint64_t(left) * s) {
+            k = count_frames(((uint64_t(whole) << 32) - fraction) >> COUNT_SHIFT, step, left);
+            if (k > uint64_t(left)) {
                 const uint64_t last = skip_frames(pack_position(position, fraction), advance, left);
                 store_position(voice, last);
                 return true;
             }
-            k = uint64_t(double(d) * reciprocal);  // d / s rounded up, settled exactly below
-            while (k * s < d) ++k;
-            while (k > 0 && (k - 1) * s >= d) --k;
         }
         const uint64_t reached = skip_frames(pack_position(position, fraction), advance, int32_t(k));
         position = wrap_forward(whole_frames(reached), loop_length, loop_end);
@@ -527,8 +546,9 @@ void pass_silent_voice(MixerVoice* voice, int32_t frame_count)
     voice->ramp_step_left = 0.0f;
     voice->ramp_step_right = 0.0f;
     if (pass_forward_loop(voice, frame_count)) return;
+    const CountingStep counting = counting_step(voice);
     for (int32_t left = frame_count; left > 0;) {
-        const Segment segment = plan_segment(voice, left);
+        const Segment segment = plan_segment(voice, counting, left);
         if (stop_without_data(voice, segment)) return;
         const uint64_t reached = skip_frames(segment.position, segment.advance, segment.frames);
         store_position(voice, reached);
@@ -539,10 +559,11 @@ void pass_silent_voice(MixerVoice* voice, int32_t frame_count)
 
 void mix_voice(MixerVoice* voice, float* out, int32_t frame_count)
 {
+    const CountingStep counting = counting_step(voice);
     int32_t left = frame_count;
     while (left > 0) {
         // 1. Frames to the end point.
-        const Segment segment = plan_segment(voice, left);
+        const Segment segment = plan_segment(voice, counting, left);
         int32_t n = segment.frames;
         const int32_t n_end = n;
         const uint64_t advance = segment.advance;
