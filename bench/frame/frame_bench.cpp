@@ -15,6 +15,7 @@
 #include "gfx/graphics_resources.h"
 #include "gfx/scroller.h"
 #include "gfx/sprite_tables.h"
+#include "platform/soft/soft_graphics.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
     std::memcpy(sprite_vertices, initial_sprite_vertices, sizeof(sprite_vertices));
     present_parameters = {};
     present_parameters.Windowed = 1;
+    soft_allow_windowless_devices(true);  // Present goes to memory
     if (!init_graphics(nullptr, false)) {
         std::fprintf(stderr, "frame_bench: the graphics could not be set up\n");
         release_graphics(false);

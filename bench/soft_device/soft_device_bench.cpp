@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/graphics_device.h"
+#include "platform/soft/soft_graphics.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ Scene& scene()
 {
     static Scene s = [] {
         Scene made;
+        soft_allow_windowless_devices(true);  // Present goes to memory
         made.direct3d = direct3d_create(SDK_VERSION);
         PresentParameters parameters{};
         parameters.BackBufferWidth = WIDTH;

@@ -11,6 +11,8 @@ constexpr uint32_t VERTEX_PROCESSING_FLAGS = CREATE_SOFTWARE_VERTEXPROCESSING |
                                              CREATE_HARDWARE_VERTEXPROCESSING |
                                              CREATE_MIXED_VERTEXPROCESSING;
 
+bool windowless_devices_allowed = false;
+
 bool exactly_one_bit(uint32_t bits)
 {
     return bits != 0 && (bits & (bits - 1)) == 0;
@@ -52,7 +54,8 @@ bool accept_present_parameters(const PresentParameters& requested, PresentParame
     return true;
 }
 
-// A null window is accepted: the device then only presents into memory (tests, capture).
+// A device needs a window (the focus window or hDeviceWindow) unless windowless devices were
+// allowed; a windowless device presents into memory only.
 DeviceResult SoftDirect3D::create_device(uint32_t adapter, uint32_t device_type,
                                          WindowHandle focus_window, uint32_t behaviour,
                                          PresentParameters* parameters, GraphicsDevice** device)
@@ -62,12 +65,20 @@ DeviceResult SoftDirect3D::create_device(uint32_t adapter, uint32_t device_type,
     if (parameters == nullptr || adapter != ADAPTER_DEFAULT || device_type != DEVTYPE_HAL ||
         !exactly_one_bit(behaviour & VERTEX_PROCESSING_FLAGS))
         return DEVICE_INVALID_CALL;
+    if (focus_window == nullptr && parameters->hDeviceWindow == nullptr &&
+        !windowless_devices_allowed)
+        return DEVICE_INVALID_CALL;
     PresentParameters accepted;
     if (!accept_present_parameters(*parameters, &accepted)) return DEVICE_INVALID_CALL;
     *parameters = accepted;
     ++references;
     *device = new SoftDevice(this, focus_window, accepted);
     return DEVICE_OK;
+}
+
+void soft_allow_windowless_devices(bool allow)
+{
+    windowless_devices_allowed = allow;
 }
 
 uint32_t SoftDirect3D::release()

@@ -1,5 +1,6 @@
 // Controls of the software graphics device that have no Direct3D counterpart: where presented
-// frames go, and the events that lose and restore a device. Everything here is main-thread only,
+// frames go, whether a device may have no window, and the events that lose and restore a
+// device. Everything here is main-thread only,
 // like the device itself.
 #pragma once
 
@@ -20,6 +21,12 @@ struct SoftFrame {
     uint32_t presentation_interval;  // PRESENT_INTERVAL_ONE: the window waits for the retrace
     uint32_t frame_number;           // 1 for the first Present after creation, counting on
 };
+
+// CreateDevice with a null focus window and a null hDeviceWindow fails (DEVICE_INVALID_CALL),
+// as on Windows, so that a program whose window could not be made fails its graphics set-up.
+// Programs that only read presented frames from memory (capture, tests, benchmarks) allow
+// such windowless devices first. Not allowed at start.
+void soft_allow_windowless_devices(bool allow);
 
 // Called by every successful Present of every device, after the frame became the shown one.
 // A window layer copies it to the screen here (and may wait for the retrace); null stops it.

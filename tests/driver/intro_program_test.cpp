@@ -192,6 +192,7 @@ int matching_frame(const std::vector<uint8_t>& rgb, int frame_limit)
     std::memcpy(sprite_vertices, initial_sprite_vertices, sizeof(sprite_vertices));
     present_parameters = {};
     present_parameters.Windowed = 1;
+    soft_allow_windowless_devices(true);
     if (!init_graphics(nullptr, false)) return 0;
     int found = 0;
     for (int number = 1; number <= frame_limit && found == 0; ++number) {
@@ -389,7 +390,9 @@ TEST_F(IntroProgram, FullScreenTakesTheDisplayAndIsLostWithoutTheFocus)
     press_escape_and_expect_exit(window);
 }
 
-TEST(IntroWithoutDisplay, AnswersNoAndEnds)
+// Without a display there is no window, so the graphics set-up fails: the failure message goes
+// to stderr and the intro ends with exit code 0.
+TEST(IntroWithoutDisplay, AnswersNoAndReportsTheFailedSetUp)
 {
     const std::filesystem::path log =
         std::filesystem::temp_directory_path() / ("intro-no-display-" + std::to_string(getpid()));
@@ -402,6 +405,8 @@ TEST(IntroWithoutDisplay, AnswersNoAndEnds)
     std::filesystem::remove(log);
     const std::string text(written.begin(), written.end());
     EXPECT_NE(text.find("Run in Fullscreen?!: Zelquorin\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Couldn\xC2\xB4t set up DirectX.: What the...?!\n"), std::string::npos)
+        << text;
 }
 
 }  // namespace

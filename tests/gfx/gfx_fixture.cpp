@@ -109,6 +109,7 @@ void GraphicsTest::SetUp()
     reset_effect_state();
     present_parameters = {};
     present_parameters.Windowed = 1;
+    soft_allow_windowless_devices(true);  // the tests read the frames from memory
     ASSERT_TRUE(init_graphics(nullptr, false));
 }
 

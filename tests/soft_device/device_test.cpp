@@ -255,6 +255,41 @@ TEST(SoftDeviceObjects, MinimisingAWindowLosesOnlyItsFullScreenDevice)
     EXPECT_EQ(direct3d->release(), 0u);
 }
 
+// A device needs the focus window or hDeviceWindow, as on Windows, unless windowless devices
+// are allowed.
+TEST(SoftDeviceObjects, CreateDeviceNeedsAWindowUnlessWindowlessDevicesAreAllowed)
+{
+    const auto window = reinterpret_cast<WindowHandle>(uintptr_t{0x1000});
+    struct WindowCase {
+        WindowHandle focus;
+        WindowHandle device_window;
+        bool windowless_allowed;
+        DeviceResult expected;
+    };
+    const WindowCase cases[] = {
+        {nullptr, nullptr, false, DEVICE_INVALID_CALL},
+        {window, nullptr, false, DEVICE_OK},
+        {nullptr, window, false, DEVICE_OK},
+        {nullptr, nullptr, true, DEVICE_OK},
+    };
+    Direct3D* direct3d = direct3d_create(SDK_VERSION);
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "focus " << c.focus << ", device window "
+                                        << c.device_window << ", allowed " << c.windowless_allowed);
+        soft_allow_windowless_devices(c.windowless_allowed);
+        PresentParameters parameters = present_parameters(32, 32);
+        parameters.hDeviceWindow = c.device_window;
+        GraphicsDevice* device = reinterpret_cast<GraphicsDevice*>(uintptr_t{1});
+        EXPECT_EQ(direct3d->create_device(0, DEVTYPE_HAL, c.focus, CREATE_HARDWARE_VERTEXPROCESSING,
+                                          &parameters, &device),
+                  c.expected);
+        EXPECT_EQ(device == nullptr, c.expected != DEVICE_OK);
+        if (device) device->release();
+    }
+    soft_allow_windowless_devices(true);
+    EXPECT_EQ(direct3d->release(), 0u);
+}
+
 struct ParameterCase {
     const char* name;
     void (*change)(PresentParameters* parameters, uint32_t* adapter, uint32_t* type,

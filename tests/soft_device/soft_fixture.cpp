@@ -2,6 +2,20 @@
 
 #include <cstring>
 
+#include "platform/soft/soft_graphics.h"
+
+namespace {
+
+// The devices of these tests have no window: they present into memory.
+class WindowlessDevices : public ::testing::Environment {
+    void SetUp() override { soft_allow_windowless_devices(true); }
+};
+
+[[maybe_unused]] ::testing::Environment* const windowless_devices =
+    ::testing::AddGlobalTestEnvironment(new WindowlessDevices);
+
+}  // namespace
+
 TestVertex vertex(float x, float y, uint32_t diffuse, float u, float v)
 {
     return {x, y, 1.0f, 1.0f, diffuse, u, v};

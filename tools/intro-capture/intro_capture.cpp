@@ -123,6 +123,7 @@ bool capture(const std::filesystem::path& directory, long frames)
     prepare_effects();
     present_parameters = {};
     present_parameters.Windowed = 1;
+    soft_allow_windowless_devices(true);  // the frames go to files, not to a window
     if (!init_graphics(nullptr, false)) {
         std::fprintf(stderr, "intro-capture: the graphics could not be set up\n");
         release_graphics(false);
