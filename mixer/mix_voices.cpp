@@ -1,7 +1,6 @@
 #include "mixer/mix_voices.h"
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -12,7 +11,7 @@
 
 // A voice is mixed in segments: runs of frames inside which neither the sample's end point,
 // nor the end of a gain ramp, nor the end of the call falls. Each segment's length is found
-// with one division before any frame is mixed, so the frame loops only count frames.
+// with one count before any frame is mixed, so the frame loops only count frames.
 // Positions and steps are 32.32 fixed point, held here as one 64-bit value.
 
 namespace {
@@ -528,7 +527,8 @@ bool pass_forward_loop(MixerVoice* voice, int32_t frame_count)
                 return true;
             }
         }
-        const uint64_t reached = skip_frames(pack_position(position, fraction), advance, int32_t(k));
+        const uint64_t reached =
+            skip_frames(pack_position(position, fraction), advance, int32_t(k));
         position = wrap_forward(whole_frames(reached), loop_length, loop_end);
         fraction = uint32_t(reached);
         left -= int32_t(k);
