@@ -2,6 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/soft/soft_device.h"
 
 namespace {
@@ -48,6 +52,24 @@ void copy_pixels(uint32_t* out, const uint32_t* in, int32_t count)
     for (int32_t i = 0; i < count; ++i) out[i] = in[i];
 }
 
+// The clear is a frame's largest single write. Four stores per pass: a loop of one store per
+// pass ran at half the speed or full speed depending on where the linker placed it.
+void fill_pixels(uint32_t* out, size_t count, uint32_t value)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int32_t>(value));
+    for (; i + 16 <= count; i += 16) {
+        auto* block = reinterpret_cast<__m128i*>(out + i);
+        _mm_storeu_si128(block, four);
+        _mm_storeu_si128(block + 1, four);
+        _mm_storeu_si128(block + 2, four);
+        _mm_storeu_si128(block + 3, four);
+    }
+#endif
+    std::fill(out + i, out + count, value);
+}
+
 uint32_t convert_pixel(uint32_t pixel, uint32_t destination_format)
 {
     return destination_format == FORMAT_X8R8G8B8 ? pixel & COLOUR_MASK : pixel | ALPHA_OPAQUE;
@@ -64,7 +86,7 @@ DeviceResult SoftDevice::clear(uint32_t count, const Rect* rects, uint32_t flags
     PixelArray& target = back_buffer->array;
     const uint32_t value = colour & COLOUR_MASK;
     if (count == 0) {
-        std::fill(target.pixels.begin(), target.pixels.end(), value);
+        fill_pixels(target.pixels.data(), target.pixels.size(), value);
         return DEVICE_OK;
     }
     for (uint32_t i = 0; i < count; ++i) {
@@ -73,7 +95,7 @@ DeviceResult SoftDevice::clear(uint32_t count, const Rect* rects, uint32_t flags
         const int32_t right = std::min(rects[i].right, static_cast<int32_t>(target.width));
         const int32_t bottom = std::min(rects[i].bottom, static_cast<int32_t>(target.height));
         for (int32_t y = top; y < bottom && left < right; ++y)
-            std::fill_n(pixel_at(target, left, y), right - left, value);
+            fill_pixels(pixel_at(target, left, y), static_cast<size_t>(right - left), value);
     }
     return DEVICE_OK;
 }
