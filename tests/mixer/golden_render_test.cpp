@@ -8,6 +8,7 @@
 #include "module/memory_file.h"
 #include "module/stream_callbacks.h"
 #include "module/xm_loader.h"
+#include "support/crc32.h"
 
 namespace {
 
@@ -17,15 +18,6 @@ namespace {
 // replayer or the mixer sounds different: if that was meant, listen again and update it.
 constexpr uint32_t EMBEDDED_TUNE_CRC = 0x7EF16EBFu;
 constexpr int64_t GOLDEN_FRAMES = 10 * int64_t{OUTPUT_RATE};
-
-uint32_t crc32_update(uint32_t crc, const uint8_t* bytes, size_t count)
-{
-    for (size_t i = 0; i < count; ++i) {
-        crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return crc;
-}
 
 void checksum_block(const int16_t* pcm, int32_t frame_count, void* context)
 {
@@ -41,10 +33,10 @@ TEST(GoldenRender, EmbeddedTuneFirstTenSeconds)
     set_stream_callbacks(memfile_open, memfile_close, memfile_read, memfile_seek, memfile_tell);
     Song* song = load_song("intro", nullptr);
     ASSERT_NE(song, nullptr);
-    uint32_t crc = 0xFFFFFFFFu;
+    uint32_t crc = CRC32_START;
     render_offline(song, GOLDEN_FRAMES, checksum_block, &crc);
     free_song(song);
-    EXPECT_EQ(crc ^ 0xFFFFFFFFu, EMBEDDED_TUNE_CRC)
+    EXPECT_EQ(crc32_finish(crc), EMBEDDED_TUNE_CRC)
         << "the first 10 s of the embedded tune render differently";
 }
 
