@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "assets/assets.h"
 #include "gfx/frame.h"
@@ -26,8 +27,8 @@
 #include "platform/soft/soft_graphics.h"
 #include "png_writer.h"
 #include "sound_capture.h"
+#include "tools/wav/wav_file.h"
 #include "video_mux.h"
-#include "wav_writer.h"
 
 namespace {
 
@@ -117,8 +118,12 @@ void show_progress(long number, long frames)
 bool capture(const std::filesystem::path& directory, long frames)
 {
     const std::string sound_path = (directory / SOUND_NAME).string();
-    WavWriter wav;
-    if (!open_wav(&wav, sound_path.c_str())) return false;
+    WavFile wav;
+    if (!open_wav(&wav, sound_path.c_str())) {
+        std::fprintf(stderr, "intro-capture: cannot write %s: %s\n", sound_path.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
 
     prepare_effects();
     present_parameters = {};
@@ -137,7 +142,8 @@ bool capture(const std::filesystem::path& directory, long frames)
     for (long number = 1; number <= frames && written; ++number) {
         render_frame();
         written = write_frame(directory, number);
-        append_wav(&wav, capture_frame_sound());
+        const std::vector<uint8_t> sound = capture_frame_sound();
+        append_wav(&wav, sound.data(), sound.size());
         if (progress) show_progress(number, frames);
     }
     stop_sound_capture();
