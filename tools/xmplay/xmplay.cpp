@@ -7,27 +7,26 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
-#include "assets/assets.h"
 #include "mixer/output_stream.h"
-#include "module/disk_file.h"
-#include "module/memory_file.h"
 #include "module/xm_loader.h"
 #include "platform/threads.h"
 #include "replay/sequencer.h"
+#include "tools/module_source/module_source.h"
 
 namespace {
 
 constexpr uint32_t DISPLAY_INTERVAL_MS = 50;
 constexpr uint32_t BYTES_PER_FRAME = 4;
 constexpr size_t DISPLAY_LINE_SIZE = 80;
+// A file that the loader refuses is worded like one without the ID.
+constexpr ModuleMessages MESSAGES = {"xmplay", nullptr, "not a playable Extended Module",
+                                     "not a playable Extended Module", nullptr};
 
 // Row starts, noted by the tick function on the thread that renders and read by the display.
 // The display shows the row being heard, which was rendered up to two seconds earlier, so a
@@ -87,26 +86,6 @@ int usage()
     return 2;
 }
 
-Song* load(const char* path)
-{
-    if (path == nullptr) {
-        set_stream_callbacks(memfile_open, memfile_close, memfile_read, memfile_seek,
-                             memfile_tell);
-        return load_song(reinterpret_cast<const char*>(intro_module), nullptr);
-    }
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "xmplay: %s: %s\n", path, std::strerror(errno));
-        return nullptr;
-    }
-    std::fclose(file);
-    set_stream_callbacks(diskfile_open, diskfile_close, diskfile_read, diskfile_seek,
-                         diskfile_tell);
-    Song* song = load_song(path, nullptr);
-    if (song == nullptr) std::fprintf(stderr, "xmplay: %s: not a playable Extended Module\n", path);
-    return song;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -130,7 +109,7 @@ int main(int argc, char** argv)
     }
     if (path == nullptr && !embedded) return usage();
 
-    Song* song = load(path);
+    Song* song = open_module(path, MESSAGES);
     if (song == nullptr) return 1;
     song->tick_function = note_row_starts;
 

@@ -9,19 +9,14 @@
 #include <cstring>
 #include <string>
 
-#include "assets/assets.h"
 #include "mixer/offline_render.h"
 #include "mixer/output_stream.h"
-#include "module/disk_file.h"
-#include "module/memory_file.h"
-#include "module/stream_callbacks.h"
 #include "module/xm_loader.h"
+#include "module_messages.h"
 #include "tools/wav/wav_file.h"
 
 namespace {
 
-constexpr char MODULE_ID[] = "Extended Module: ";
-constexpr size_t MODULE_ID_LENGTH = 17;
 constexpr double MAX_SECONDS = 6 * 3600.0;  // keeps the data within the 32-bit RIFF sizes
 
 struct WavOutput {
@@ -48,43 +43,6 @@ void write_block(const int16_t* pcm, int32_t frame_count, void* context)
     append_wav_pcm(&output->wav, pcm, frame_count);
     output->frames_done += frame_count;
     if (output->show_progress) show_progress(output);
-}
-
-bool is_module_file(const char* path)
-{
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
-    char id[MODULE_ID_LENGTH] = {};
-    const size_t got = std::fread(id, 1, sizeof id, file);
-    std::fclose(file);
-    return got == sizeof id && std::memcmp(id, MODULE_ID, MODULE_ID_LENGTH) == 0;
-}
-
-Song* load_module(const char* path)
-{
-    if (path == nullptr) {
-        set_stream_callbacks(memfile_open, memfile_close, memfile_read, memfile_seek,
-                             memfile_tell);
-        Song* song = load_song(reinterpret_cast<const char*>(intro_module), nullptr);
-        if (song == nullptr) std::fprintf(stderr, "xmrender: the embedded tune does not load\n");
-        return song;
-    }
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "xmrender: %s: %s\n", path, std::strerror(errno));
-        return nullptr;
-    }
-    std::fclose(file);
-    if (!is_module_file(path)) {
-        std::fprintf(stderr, "xmrender: %s: not an Extended Module\n", path);
-        return nullptr;
-    }
-    set_stream_callbacks(diskfile_open, diskfile_close, diskfile_read, diskfile_seek,
-                         diskfile_tell);
-    Song* song = load_song(path, nullptr);
-    if (song == nullptr)
-        std::fprintf(stderr, "xmrender: %s: damaged or unsupported Extended Module\n", path);
-    return song;
 }
 
 }  // namespace
@@ -119,7 +77,7 @@ bool parse_render_options(int argc, char** argv, RenderOptions* options)
 
 int render_to_wav(const RenderOptions& options)
 {
-    Song* song = load_module(options.module_path);
+    Song* song = open_module(options.module_path, RENDER_MESSAGES);
     if (song == nullptr) return 1;
     const int64_t frames = int64_t(options.seconds * OUTPUT_RATE);
     WavOutput output = {{}, 0, frames, !options.quiet && isatty(STDERR_FILENO) != 0, -1};
