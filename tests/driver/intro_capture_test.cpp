@@ -8,17 +8,16 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "assets/assets.h"
 #include "driver/child_process.h"
-#include "mixer/offline_render.h"
 #include "module/memory_file.h"
 #include "module/stream_callbacks.h"
 #include "module/xm_loader.h"
+#include "support/pcm_render.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -28,23 +27,10 @@ constexpr int BYTES_PER_SOUND_FRAME = 4;
 constexpr size_t WAV_HEADER_SIZE = 44;
 constexpr int WAIT_MS = 60000;
 
-std::vector<uint8_t> read_file(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 uint32_t u32_at(const std::vector<uint8_t>& bytes, size_t offset)
 {
     return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 |
            uint32_t(bytes[offset + 2]) << 16 | uint32_t(bytes[offset + 3]) << 24;
-}
-
-void append_pcm(const int16_t* pcm, int32_t frame_count, void* context)
-{
-    auto* bytes = static_cast<std::vector<uint8_t>*>(context);
-    const auto* first = reinterpret_cast<const uint8_t*>(pcm);
-    bytes->insert(bytes->end(), first, first + size_t(frame_count) * BYTES_PER_SOUND_FRAME);
 }
 
 class IntroCapture : public ::testing::Test {
@@ -98,9 +84,8 @@ TEST_F(IntroCapture, FramesAndTheSoundInStep)
     set_stream_callbacks(memfile_open, memfile_close, memfile_read, memfile_seek, memfile_tell);
     Song* song = load_song(reinterpret_cast<const char*>(intro_module), nullptr);
     ASSERT_NE(song, nullptr);
-    std::vector<uint8_t> reference;
-    render_offline(song, int64_t{CAPTURED_FRAMES} * SOUND_FRAMES_PER_VIDEO_FRAME, append_pcm,
-                   &reference);
+    const std::vector<uint8_t> reference =
+        render_pcm_bytes(song, int64_t{CAPTURED_FRAMES} * SOUND_FRAMES_PER_VIDEO_FRAME);
     free_song(song);
     ASSERT_EQ(reference.size(), data_bytes);
     EXPECT_TRUE(std::equal(reference.begin(), reference.end(), wav.begin() + WAV_HEADER_SIZE))

@@ -12,8 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,12 +23,13 @@
 #include "gfx/graphics_resources.h"
 #include "gfx/scroller.h"
 #include "gfx/sprite_tables.h"
-#include "mixer/offline_render.h"
 #include "mixer/output_stream.h"
 #include "module/memory_file.h"
 #include "module/stream_callbacks.h"
 #include "module/xm_loader.h"
 #include "platform/soft/soft_graphics.h"
+#include "support/pcm_render.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -168,8 +167,7 @@ public:
         run("xwd -silent -id " + id + " -out " + dump.string());
         run_command("convert xwd:" + dump.string() + " -depth 8 rgb:" + rgb.string());
         run_command("convert xwd:" + dump.string() + " " + png.string());
-        std::ifstream file(rgb, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        return read_file(rgb);
     }
 
     std::string name;
@@ -177,12 +175,6 @@ public:
 private:
     ChildProcess server;
 };
-
-std::vector<uint8_t> read_file(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // The first frame (1-based) the software device renders, from the intro's own start-up
 // state, that equals the RGB image; 0 when none of the first frame_limit does.
@@ -213,21 +205,13 @@ int matching_frame(const std::vector<uint8_t>& rgb, int frame_limit)
     return found;
 }
 
-void append_pcm(const int16_t* pcm, int32_t frame_count, void* context)
-{
-    auto* bytes = static_cast<std::vector<uint8_t>*>(context);
-    const auto* first = reinterpret_cast<const uint8_t*>(pcm);
-    bytes->insert(bytes->end(), first, first + size_t(frame_count) * BYTES_PER_SOUND_FRAME);
-}
-
 // The embedded tune rendered offline, loaded the way the intro loads it.
 std::vector<uint8_t> offline_render(int64_t frame_count)
 {
     set_stream_callbacks(memfile_open, memfile_close, memfile_read, memfile_seek, memfile_tell);
     Song* song = load_song(reinterpret_cast<const char*>(intro_module), nullptr);
-    std::vector<uint8_t> bytes;
-    if (song == nullptr) return bytes;
-    render_offline(song, frame_count, append_pcm, &bytes);
+    if (song == nullptr) return {};
+    std::vector<uint8_t> bytes = render_pcm_bytes(song, frame_count);
     free_song(song);
     return bytes;
 }

@@ -12,6 +12,8 @@
 #include "module/stream_callbacks.h"
 #include "module/xm_loader.h"
 #include "platform/soft/capture_sink.h"
+#include "support/pcm_render.h"
+#include "support/test_files.h"
 #include "support/xm_builder.h"
 
 namespace fs = std::filesystem;
@@ -19,19 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int64_t FRAMES_PER_SECOND = OUTPUT_RATE;
-
-void keep_pcm(const int16_t* pcm, int32_t frame_count, void* context)
-{
-    auto* kept = static_cast<std::vector<int16_t>*>(context);
-    kept->insert(kept->end(), pcm, pcm + 2 * frame_count);
-}
-
-std::vector<int16_t> render(Song* song, int64_t frame_count)
-{
-    std::vector<int16_t> pcm;
-    render_offline(song, frame_count, keep_pcm, &pcm);
-    return pcm;
-}
 
 // Two tracks: a looped tone with vibrato and a volume slide, a ping-pong tone panned right
 // with a tempo change, a note cut and a pattern loop, so that ramps, both loop kinds and
@@ -67,8 +56,8 @@ TEST(OfflineRender, SameSongGivesSameBytesAndCutsTheLastBlock)
     Song* song = load_song_from_bytes(bytes);
     ASSERT_NE(song, nullptr);
     const int64_t frames = 3 * FRAMES_PER_SECOND + 17;  // not a whole number of blocks
-    const std::vector<int16_t> first = render(song, frames);
-    const std::vector<int16_t> second = render(song, frames);
+    const std::vector<int16_t> first = render_pcm(song, frames);
+    const std::vector<int16_t> second = render_pcm(song, frames);
     ASSERT_EQ(first.size(), size_t(2 * frames));
     EXPECT_EQ(first, second);
     EXPECT_GT(*std::max_element(first.begin(), first.end()), 1000);
@@ -85,7 +74,7 @@ TEST(OfflineRender, EqualsWhatTheDevicePlays)
     Song* song = load_song_from_bytes(bytes);  // leaves its stream callbacks installed
     ASSERT_NE(song, nullptr);
     const int32_t blocks = 250;
-    const std::vector<int16_t> offline = render(song, int64_t(blocks) * 884);
+    const std::vector<int16_t> offline = render_pcm(song, int64_t(blocks) * 884);
 
     CaptureSettings settings;
     settings.pace = CapturePace::STEPPED;
@@ -106,19 +95,6 @@ TEST(OfflineRender, EqualsWhatTheDevicePlays)
     ASSERT_EQ(played.size(), offline.size() * 2);
     EXPECT_EQ(std::memcmp(played.data(), offline.data(), played.size()), 0);
     free_song(song);
-}
-
-std::vector<fs::path> corpus_files()
-{
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(INTRO_CORPUS_DIR, error)) {
-        std::string extension = entry.path().extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-        if (extension == ".xm") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 struct Levels {

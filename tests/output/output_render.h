@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "mixer/offline_render.h"
+#include "support/pcm_render.h"
 #include "support/xm_builder.h"
 
 constexpr uint32_t BLOCK_BYTES = 884 * 4;
@@ -52,16 +52,7 @@ inline XmSong test_tune()
 // the mixer's offline render. Nothing may be playing; it leaves everything stopped.
 inline std::vector<int16_t> reference_render(Song* song, int32_t block_total)
 {
-    std::vector<int16_t> rendered;
-    rendered.reserve(static_cast<size_t>(block_total) * BLOCK_BYTES / 2);
-    render_offline(
-        song, int64_t{block_total} * (BLOCK_BYTES / 4),
-        [](const int16_t* pcm, int32_t frame_count, void* context) {
-            auto* out = static_cast<std::vector<int16_t>*>(context);
-            out->insert(out->end(), pcm, pcm + ptrdiff_t{frame_count} * 2);
-        },
-        &rendered);
-    return rendered;
+    return render_pcm(song, int64_t{block_total} * (BLOCK_BYTES / 4));
 }
 
 // The first byte at which played (from played_start) and the reference (from
