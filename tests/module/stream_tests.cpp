@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -53,7 +55,8 @@ class StreamBehaviour : public testing::TestWithParam<StreamSet> {
 protected:
     void SetUp() override {
         const StreamSet& set = GetParam();
-        path_ = testing::TempDir() + "stream_tests_module.xm";
+        // One name per process: ctest runs the cases side by side, and other checkouts too.
+        path_ = testing::TempDir() + "stream_tests_module_" + std::to_string(getpid()) + ".xm";
         std::FILE* file = std::fopen(path_.c_str(), "wb");
         ASSERT_NE(file, nullptr);
         std::fwrite(intro_module, 1, size_t(intro_module_size), file);
