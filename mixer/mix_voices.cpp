@@ -494,10 +494,85 @@ bool is_silent(const MixerVoice* voice)
            voice->ramp_right == 0 && voice->ramp_remaining == 0;
 }
 
+// A silent voice's walk through a forward loop.
+struct LoopWalk {
+    const Sample* sample;
+    CountingStep step;
+    uint64_t advance;  // the step, 32.32
+    uint32_t loop_length;
+    uint32_t loop_end;
+};
+
+// One segment of the walk, from any position: the frames to the end point (k) counted as
+// frames_to_end_point counts them, then the wrap. Returns k; a k above left means that the
+// call ends first, the position being left where the call's last frame leaves it.
+uint64_t walk_segment(uint64_t& position, int32_t left, const LoopWalk& walk)
+{
+    if (whole_frames(position) < 0) position = 0;
+    const int32_t frame = whole_frames(position);
+    const uint32_t fraction = uint32_t(position);
+    const int64_t end = frame > int64_t(walk.loop_end) ? walk.sample->length : walk.loop_end;
+    const int64_t whole = end - frame;
+    uint64_t k = 0;
+    if (whole > 0) {
+        k = count_frames(((uint64_t(whole) << 32) - fraction) >> COUNT_SHIFT, walk.step, left);
+        if (k > uint64_t(left)) {
+            position = skip_frames(position, walk.advance, left);
+            return k;
+        }
+    }
+    const uint64_t reached = skip_frames(position, walk.advance, int32_t(k));
+    position = pack_position(wrap_forward(whole_frames(reached), walk.loop_length,
+                                          walk.loop_end),
+                             uint32_t(reached));
+    return k;
+}
+
+// The turns of the loop that follow a walked segment. Every position then has the step's
+// parity, so k frames move it by k times the step without its bit 0; and each turn of the
+// loop takes the same number of frames as the one before (turn), give or take one. Which of
+// the three it is follows from comparing the distance with the counts' thresholds, with no
+// division. Returns the frames left in the call, having stopped at the first turn that does
+// not fit this pattern (0: the call ended within a turn).
+int32_t walk_turns(uint64_t& position, int32_t left, uint64_t turn, const LoopWalk& walk)
+{
+    const uint64_t odd = walk.advance & 1;
+    const int64_t s = int64_t(walk.step.s);
+    if ((position & 1) != odd || walk.step.s >= SMALL_COUNT_STEP)
+        return left;
+    const uint64_t stride = walk.advance - odd;
+    const uint64_t end = uint64_t(walk.loop_end) << 32;
+    const uint64_t loop = uint64_t(walk.loop_length) << 32;
+    const int64_t fewest = (int64_t(turn) - 2) * s;  // a distance above: turn - 1 frames or more
+    const int64_t fewer = (int64_t(turn) - 1) * s;   // above: turn or more
+    const int64_t same = int64_t(turn) * s;          // above: turn + 1
+    const int64_t most = (int64_t(turn) + 1) * s;    // up to: turn + 1 or fewer
+    while (left > 0) {
+        if (position >= end) return left;  // at the end point, or a frame below 0
+        const int64_t d = int64_t((end - position) >> COUNT_SHIFT);
+        if (d <= fewest || d > most) return left;
+        const int32_t k = int32_t(turn) - 1 + (d > fewer) + (d > same);  // ceil(d / s)
+        if (k > left) {
+            position += uint64_t(left) * stride;
+            return 0;
+        }
+        const uint64_t reached = position + uint64_t(k) * stride;
+        left -= k;
+        const int64_t wrapped = int64_t(whole_frames(reached)) - walk.loop_length;
+        if (wrapped < 0 || wrapped >= int64_t(walk.loop_end)) {
+            position = pack_position(wrap_forward(whole_frames(reached), walk.loop_length,
+                                                  walk.loop_end),
+                                     uint32_t(reached));
+            return left;
+        }
+        position = reached - loop;
+    }
+    return left;
+}
+
 // The common silent voice: moving forward through a forward loop, wrapping again and again
-// when the loop is short. The same segments as frames_to_end_point finds, with the positions
-// in locals and a reciprocal worked out once per call in place of a division per segment.
-// False, having done nothing, when the voice is not of this kind.
+// when the loop is short. The same segments as frames_to_end_point finds, without a division
+// per segment. False, having done nothing, when the voice is not of this kind.
 bool pass_forward_loop(MixerVoice* voice, int32_t frame_count)
 {
     const Sample* sample = voice->sample;
@@ -505,36 +580,16 @@ bool pass_forward_loop(MixerVoice* voice, int32_t frame_count)
         sample->loop_length == 0 || sample->data == nullptr || voice->step < 0 ||
         (voice->step == 0 && voice->step_fraction == 0))
         return false;
-    const CountingStep step = counting_step(voice);
-    const uint32_t loop_length = sample->loop_length;
-    const uint32_t loop_end = sample->loop_start + loop_length;
-    const uint64_t advance = pack_position(voice->step, voice->step_fraction);
-    int32_t position = voice->position;
-    uint32_t fraction = voice->position_fraction;
+    const LoopWalk walk = {sample, counting_step(voice),
+                           pack_position(voice->step, voice->step_fraction), sample->loop_length,
+                           sample->loop_start + sample->loop_length};
+    uint64_t position = pack_position(voice->position, voice->position_fraction);
     for (int32_t left = frame_count; left > 0;) {
-        if (position < 0) {
-            position = 0;
-            fraction = 0;
-        }
-        const int64_t end = position > int64_t(loop_end) ? sample->length : loop_end;
-        const int64_t whole = end - position;
-        uint64_t k = 0;
-        if (whole > 0) {
-            k = count_frames(((uint64_t(whole) << 32) - fraction) >> COUNT_SHIFT, step, left);
-            if (k > uint64_t(left)) {
-                const uint64_t last = skip_frames(pack_position(position, fraction), advance, left);
-                store_position(voice, last);
-                return true;
-            }
-        }
-        const uint64_t reached =
-            skip_frames(pack_position(position, fraction), advance, int32_t(k));
-        position = wrap_forward(whole_frames(reached), loop_length, loop_end);
-        fraction = uint32_t(reached);
-        left -= int32_t(k);
+        const uint64_t k = walk_segment(position, left, walk);
+        if (k > uint64_t(left)) break;
+        left = walk_turns(position, left - int32_t(k), k, walk);
     }
-    voice->position = position;
-    voice->position_fraction = fraction;
+    store_position(voice, position);
     return true;
 }
 
