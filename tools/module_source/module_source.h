@@ -20,8 +20,9 @@ struct ModuleHeader {
 // How a tool words a file that does not load: "PROGRAM: FILE: WORDS".
 struct ModuleMessages {
     const char* program;
-    const char* cannot_open;    // null: the system's reason
-    const char* not_a_module;   // without the ID, or opened but unreadable (a directory)
+    const char* cannot_open;    // null: the system's reason, and not_a_module for a file
+                                // that opens but cannot be read (a directory)
+    const char* not_a_module;   // without the ID
     const char* does_not_load;  // the loader refuses it
     const char* embedded_does_not_load;  // "PROGRAM: WORDS"; null: nothing is said
 };
