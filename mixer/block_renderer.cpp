@@ -3,8 +3,8 @@
 // ticks. The device's pre-fill, the mixer thread and an offline render all use it.
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>  // SSE2, which both targets have
 
-#include "mixer/lanes.h"
 #include "mixer/mix_voices.h"
 #include "mixer/mixer_voice.h"
 #include "mixer/output_stream.h"
@@ -136,24 +136,19 @@ void convert_to_pcm16(int16_t* pcm, const float* mix, int32_t frame_count)
 {
     if (frame_count <= 0 || pcm == nullptr || mix == nullptr) return;
     const int32_t values = frame_count * VALUES_PER_FRAME;
-    const Float4 pcm_max = {PCM_MAX, PCM_MAX, PCM_MAX, PCM_MAX};
-    const Float4 pcm_min = {PCM_MIN, PCM_MIN, PCM_MIN, PCM_MIN};
-    const Float4 bias = {ROUNDING_BIAS, ROUNDING_BIAS, ROUNDING_BIAS, ROUNDING_BIAS};
-    const auto to_whole = [&](const float* from) {  // the steps of to_pcm_value, four at a time
-        Float4 value;
-        std::memcpy(&value, from, sizeof value);
-        value = value < pcm_max ? value : pcm_max;
-        value = value > pcm_min ? value : pcm_min;
-        value = (value + bias) - bias;
-        return __builtin_convertvector(value, Int4);
+    const __m128 pcm_max = _mm_set1_ps(PCM_MAX);
+    const __m128 pcm_min = _mm_set1_ps(PCM_MIN);
+    // The steps of to_pcm_value, four at a time: min and max pick as its comparisons do, and
+    // the conversion rounds to nearest, ties to even (the default rounding mode).
+    const auto to_whole = [&](const float* from) {
+        const __m128 value = _mm_max_ps(_mm_min_ps(_mm_loadu_ps(from), pcm_max), pcm_min);
+        return _mm_cvtps_epi32(value);
     };
     int32_t i = 0;
     for (; i + 8 <= values; i += 8) {
-        // The values lie within 16 bits now: keep the low half of each 32-bit lane.
-        const Short8 low = Short8(to_whole(mix + i));
-        const Short8 high = Short8(to_whole(mix + i + 4));
-        const Short8 packed = __builtin_shuffle(low, high, Short8{0, 2, 4, 6, 8, 10, 12, 14});
-        std::memcpy(pcm + i, &packed, sizeof packed);
+        // The values lie within 16 bits now, so the saturating pack only narrows them.
+        const __m128i packed = _mm_packs_epi32(to_whole(mix + i), to_whole(mix + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm + i), packed);
     }
     for (; i < values; ++i) pcm[i] = int16_t(int32_t(to_pcm_value(mix[i])));
 }
