@@ -528,44 +528,37 @@ uint64_t walk_segment(uint64_t& position, int32_t left, const LoopWalk& walk)
     return k;
 }
 
-// The turns of the loop that follow a walked segment. Every position then has the step's
-// parity, so k frames move it by k times the step without its bit 0; and each turn of the
-// loop takes the same number of frames as the one before (turn), give or take one. Which of
-// the three it is follows from comparing the distance with the counts' thresholds, with no
-// division. Returns the frames left in the call, having stopped at the first turn that does
-// not fit this pattern (0: the call ended within a turn).
-int32_t walk_turns(uint64_t& position, int32_t left, uint64_t turn, const LoopWalk& walk)
+// The walk through the loop while the position lies inside it (below the loop end, not below
+// frame 0). A whole turn of the loop takes the same number of frames (turn), give or take one,
+// so for most segments the count follows from comparing the distance with the counts'
+// thresholds; the others are counted as frames_to_end_point counts them. Returns the frames
+// left in the call when the position leaves the loop, 0 when the call ends.
+int32_t walk_turns(uint64_t& position, int32_t left, const LoopWalk& walk)
 {
-    const uint64_t odd = walk.advance & 1;
-    const int64_t s = int64_t(walk.step.s);
-    if ((position & 1) != odd || walk.step.s >= SMALL_COUNT_STEP)
-        return left;
-    const uint64_t stride = walk.advance - odd;
+    if (walk.step.s >= SMALL_COUNT_STEP) return left;
     const uint64_t end = uint64_t(walk.loop_end) << 32;
-    const uint64_t loop = uint64_t(walk.loop_length) << 32;
-    const int64_t fewest = (int64_t(turn) - 2) * s;  // a distance above: turn - 1 frames or more
-    const int64_t fewer = (int64_t(turn) - 1) * s;   // above: turn or more
-    const int64_t same = int64_t(turn) * s;          // above: turn + 1
-    const int64_t most = (int64_t(turn) + 1) * s;    // up to: turn + 1 or fewer
+    const int64_t s = int64_t(walk.step.s);
+    const int64_t turn = int64_t(count_frames(uint64_t(walk.loop_length) << (32 - COUNT_SHIFT),
+                                              walk.step, left));
+    const int64_t fewest = (turn - 2) * s;  // a distance above: turn - 1 frames or more
+    const int64_t fewer = (turn - 1) * s;   // above: turn or more
+    const int64_t same = turn * s;          // above: turn + 1
+    const int64_t most = (turn + 1) * s;    // up to: turn + 1 or fewer
     while (left > 0) {
-        if (position >= end) return left;  // at the end point, or a frame below 0
+        if (position >= end) return left;  // at or beyond the loop end, or below frame 0
         const int64_t d = int64_t((end - position) >> COUNT_SHIFT);
-        if (d <= fewest || d > most) return left;
-        const int32_t k = int32_t(turn) - 1 + (d > fewer) + (d > same);  // ceil(d / s)
-        if (k > left) {
-            position += uint64_t(left) * stride;
+        const uint64_t k = d > fewest && d <= most
+                               ? uint64_t(turn - 1 + (d > fewer) + (d > same))  // ceil(d / s)
+                               : count_frames(uint64_t(d), walk.step, left);
+        if (k > uint64_t(left)) {
+            position = skip_frames(position, walk.advance, left);
             return 0;
         }
-        const uint64_t reached = position + uint64_t(k) * stride;
-        left -= k;
-        const int64_t wrapped = int64_t(whole_frames(reached)) - walk.loop_length;
-        if (wrapped < 0 || wrapped >= int64_t(walk.loop_end)) {
-            position = pack_position(wrap_forward(whole_frames(reached), walk.loop_length,
-                                                  walk.loop_end),
-                                     uint32_t(reached));
-            return left;
-        }
-        position = reached - loop;
+        const uint64_t reached = skip_frames(position, walk.advance, int32_t(k));
+        position = pack_position(wrap_forward(whole_frames(reached), walk.loop_length,
+                                              walk.loop_end),
+                                 uint32_t(reached));
+        left -= int32_t(k);
     }
     return left;
 }
@@ -584,10 +577,10 @@ bool pass_forward_loop(MixerVoice* voice, int32_t frame_count)
                            pack_position(voice->step, voice->step_fraction), sample->loop_length,
                            sample->loop_start + sample->loop_length};
     uint64_t position = pack_position(voice->position, voice->position_fraction);
-    for (int32_t left = frame_count; left > 0;) {
+    for (int32_t left = walk_turns(position, frame_count, walk); left > 0;) {
         const uint64_t k = walk_segment(position, left, walk);
         if (k > uint64_t(left)) break;
-        left = walk_turns(position, left - int32_t(k), k, walk);
+        left = walk_turns(position, left - int32_t(k), walk);
     }
     store_position(voice, position);
     return true;
