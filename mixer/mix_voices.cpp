@@ -143,12 +143,6 @@ Int4 gather_pairs(const int16_t* data, int32_t f0, int32_t f1, int32_t f2, int32
     return __builtin_shuffle(low, high, Int4{0, 1, 4, 5});
 }
 
-void add_frame(float* out, float x, float gain_left, float gain_right)
-{
-    out[0] = out[0] + x * gain_left;
-    out[1] = out[1] + x * gain_right;
-}
-
 // After the first advance every position has the parity of the step, so clearing bit 0 and
 // adding the step is the same as adding the step without its bit 0: from there on the
 // positions of later frames are known without walking, and four frames at a time are
@@ -184,6 +178,15 @@ void next_four(FourFrames& frames, const Stride& stride)
     frames.fractions += stride.four;
 }
 
+// Interpolation of four frames from their frame pairs and fraction parts.
+[[gnu::always_inline]] inline Float4 interpolate_lanes(Int4 neighbours, Uint4 fractions)
+{
+    const Float4 s0 = __builtin_convertvector((neighbours << 16) >> 16, Float4);
+    const Float4 s1 = __builtin_convertvector(neighbours >> 16, Float4);
+    const Float4 w = __builtin_convertvector(Int4(fractions >> 1), Float4) * WEIGHT_UNIT;
+    return s0 + w * (s1 - s0);
+}
+
 // The four frames from a position that already has the step's parity. Inlined into both
 // frame loops: a call per four frames would cost more than the frames.
 [[gnu::always_inline]] inline Float4 interpolate4(const int16_t* data, const FourFrames& frames,
@@ -193,10 +196,17 @@ void next_four(FourFrames& frames, const Stride& stride)
     const Int4 neighbours = gather_pairs(
         data, whole_frames(position), whole_frames(position + stride.step),
         whole_frames(position + 2 * stride.step), whole_frames(position + 3 * stride.step));
-    const Float4 s0 = __builtin_convertvector((neighbours << 16) >> 16, Float4);
-    const Float4 s1 = __builtin_convertvector(neighbours >> 16, Float4);
-    const Float4 w = __builtin_convertvector(Int4(frames.fractions >> 1), Float4) * WEIGHT_UNIT;
-    return s0 + w * (s1 - s0);
+    return interpolate_lanes(neighbours, frames.fractions);
+}
+
+// Only the first two of the four frames (lanes 0 and 1); lanes 2 and 3 read the same frames
+// again, so that nothing past the two is read.
+[[gnu::always_inline]] inline Float4 interpolate2(const int16_t* data, const FourFrames& frames,
+                                                  const Stride& stride)
+{
+    const int32_t first = whole_frames(frames.position);
+    const int32_t second = whole_frames(frames.position + stride.step);
+    return interpolate_lanes(gather_pairs(data, first, second, first, second), frames.fractions);
 }
 
 // out (left, right) of four frames + x x (gain left, gain right).
@@ -212,18 +222,27 @@ void next_four(FourFrames& frames, const Stride& stride)
     std::memcpy(out + 4, &high, sizeof high);
 }
 
-// Fixed gains, frames in pairs (the pairs themselves are mixed four frames at a time).
+// out (left, right) of the first two frames + x x (gain left, gain right).
+[[gnu::always_inline]] inline void add_two_frames(float* out, Float4 x, Float4 gains)
+{
+    Float4 low;
+    std::memcpy(&low, out, sizeof low);
+    low = low + __builtin_shuffle(x, Int4{0, 0, 1, 1}) * gains;
+    std::memcpy(out, &low, sizeof low);
+}
+
+// Fixed gains, frames in pairs, four frames at a time. The first frame's position may lack
+// the step's parity; it differs from the parity position only in bit 0, which interpolation
+// drops, so it is mixed along with the others.
 uint64_t mix_steady(float* out, int32_t pairs, const int16_t* data, uint64_t position,
                     uint64_t advance, float gain_left, float gain_right)
 {
     if (pairs <= 0) return position;
-    add_frame(out, interpolate(data, position), gain_left, gain_right);
-    position = advance_position(position, advance);
-    out += 2;
     const Stride stride = stride_of(advance);
     const Float4 gains = {gain_left, gain_right, gain_left, gain_right};
-    int32_t left = 2 * pairs - 1;
-    FourFrames frames = first_four(position, stride);
+    const uint64_t odd = advance & 1;
+    FourFrames frames = first_four((position & ~uint64_t(1)) + odd, stride);
+    int32_t left = 2 * pairs;
     for (; left >= 8; left -= 8) {
         const Float4 x = interpolate4(data, frames, stride);
         next_four(frames, stride);
@@ -233,18 +252,17 @@ uint64_t mix_steady(float* out, int32_t pairs, const int16_t* data, uint64_t pos
         add_four_frames(out + 8, y, gains);
         out += 16;
     }
-    for (; left >= 4; left -= 4) {
+    if (left >= 4) {
         add_four_frames(out, interpolate4(data, frames, stride), gains);
         next_four(frames, stride);
         out += 8;
+        left -= 4;
     }
-    position = frames.position;
-    for (; left > 0; --left) {
-        add_frame(out, interpolate(data, position), gain_left, gain_right);
-        position += stride.step;
-        out += 2;
+    if (left > 0) {  // the last pair
+        add_two_frames(out, interpolate2(data, frames, stride), gains);
+        frames.position += 2 * stride.step;
     }
-    return position;
+    return frames.position;
 }
 
 // The running gains of a ramp: (left, right) at double precision.
