@@ -40,35 +40,40 @@ int32_t whole_frames(uint64_t position)
 }
 
 // The step as frames are counted: in 1/2^24 frame, the low 8 bits of the fraction dropped
-// (s), with its reciprocal. The step does not change within a call, so this is worked out
-// once per voice and call.
+// (s), with its reciprocal. The step does not change within a call, and seldom from one call
+// to the next: each mixed voice keeps its last one, so that the division is only done anew
+// when the step has changed.
 struct CountingStep {
     uint64_t s;
     double reciprocal;
 };
 
-CountingStep counting_step(const MixerVoice* voice)
+CountingStep counting_steps[MIXED_VOICES];  // s 0: none worked out yet
+
+const CountingStep& counting_step(const MixerVoice* voice)
 {
     uint32_t step_fraction = voice->step_fraction;
     if (voice->step == 0 && step_fraction == 0) step_fraction = STILL_STEP_FRACTION;
     uint64_t s = (uint64_t(uint32_t(voice->step)) << (32 - COUNT_SHIFT)) +
                  (step_fraction >> COUNT_SHIFT);
     if (s == 0) s = STILL_STEP_FRACTION >> COUNT_SHIFT;  // a step below 1/2^24 frame
-    return {s, 1.0 / double(s)};
+    CountingStep& kept = counting_steps[voice - voice_pool];
+    if (kept.s != s) kept = {s, 1.0 / double(s)};
+    return kept;
 }
 
-// ceil(d / s): a k beyond limit only needs telling apart, which a product does. Otherwise the
-// quotient from the reciprocal is within a unit or two of k (k is at most limit + 1), and two
-// products settle it exactly.
+// ceil(d / s): a k beyond limit only needs telling apart, which a product does. Otherwise d
+// is below 2^42 and k at most limit + 1 (885), so d x (1 / s) is within 2^-41 of the exact
+// quotient q, while a q that is not whole lies at least 1 / s > 2^-32 from the next whole
+// number: the truncated estimate is floor(q), or q - 1 when q is whole, and one product
+// settles which.
 uint64_t count_frames(uint64_t d, const CountingStep& step, int32_t limit)
 {
     const uint64_t s = step.s;
     if (s >= SMALL_COUNT_STEP) return d / s + (d % s != 0 ? 1 : 0);
     if (d > uint64_t(limit) * s) return uint64_t(limit) + 1;
-    uint64_t k = uint64_t(double(d) * step.reciprocal);
-    while (k * s < d) ++k;
-    while (k > 0 && (k - 1) * s >= d) --k;
-    return k;
+    const uint64_t k = uint64_t(int64_t(double(int64_t(d)) * step.reciprocal));
+    return k + (k * s < d ? 1 : 0);
 }
 
 // Frames until the voice reaches its end point (k), 0 when it is at or past it; any value
@@ -612,7 +617,7 @@ void pass_silent_voice(MixerVoice* voice, int32_t frame_count)
     voice->ramp_step_left = 0.0f;
     voice->ramp_step_right = 0.0f;
     if (pass_forward_loop(voice, frame_count)) return;
-    const CountingStep counting = counting_step(voice);
+    const CountingStep& counting = counting_step(voice);
     for (int32_t left = frame_count; left > 0;) {
         const Segment segment = plan_segment(voice, counting, left);
         if (stop_without_data(voice, segment)) return;
@@ -625,7 +630,7 @@ void pass_silent_voice(MixerVoice* voice, int32_t frame_count)
 
 void mix_voice(MixerVoice* voice, float* out, int32_t frame_count)
 {
-    const CountingStep counting = counting_step(voice);
+    const CountingStep& counting = counting_step(voice);
     int32_t left = frame_count;
     while (left > 0) {
         // 1. Frames to the end point.
