@@ -461,8 +461,10 @@ Segment plan_segment(MixerVoice* voice, const CountingStep& counting, int32_t le
         segment.frames = int32_t(k);
         segment.reaches_end = true;
     }
-    if (!forward && segment.frames > 0 && step != 0 && voice->step >= 0) {
-        // A backward count that overshoots by a fraction would end below frame 0.
+    if (!forward && sample->loop_start == 0 && segment.frames > 0 && step != 0 &&
+        voice->step >= 0) {
+        // A backward count overshoots the loop start by a fraction of a frame at most, which
+        // ends below frame 0 only for a loop that starts there.
         const uint64_t playable = frames_above_zero(segment.position, step);
         if (playable < uint64_t(segment.frames)) {
             segment.frames = int32_t(playable);
