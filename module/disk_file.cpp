@@ -16,7 +16,8 @@ struct DiskFile {
 
 }  // namespace
 
-void* diskfile_open(const char* name) {
+void* diskfile_open(const char* name)
+{
     if (!name) return nullptr;
     std::FILE* file = std::fopen(name, "rb");
     if (!file) return nullptr;
@@ -34,13 +35,15 @@ void* diskfile_open(const char* name) {
     return disk;
 }
 
-void diskfile_close(void* file) {
+void diskfile_close(void* file)
+{
     auto* disk = static_cast<DiskFile*>(file);
     std::fclose(disk->file);
     std::free(disk);
 }
 
-int32_t diskfile_read(void* buffer, int32_t count, void* file) {
+int32_t diskfile_read(void* buffer, int32_t count, void* file)
+{
     auto* disk = static_cast<DiskFile*>(file);
     int32_t n = count < 0 ? 0 : count;
     if (n > disk->length - disk->position) n = disk->length - disk->position;
@@ -50,7 +53,8 @@ int32_t diskfile_read(void* buffer, int32_t count, void* file) {
     return int32_t(got);
 }
 
-void diskfile_seek(void* file, int32_t offset, uint8_t mode) {
+void diskfile_seek(void* file, int32_t offset, uint8_t mode)
+{
     auto* disk = static_cast<DiskFile*>(file);
     int64_t position = disk->position;
     switch (mode) {
@@ -64,6 +68,7 @@ void diskfile_seek(void* file, int32_t offset, uint8_t mode) {
     if (std::fseek(disk->file, long(position), SEEK_SET) == 0) disk->position = int32_t(position);
 }
 
-int32_t diskfile_tell(void* file) {
+int32_t diskfile_tell(void* file)
+{
     return static_cast<DiskFile*>(file)->position;
 }

@@ -6,7 +6,8 @@
 #include "assets/assets.h"
 #include "module/stream_callbacks.h"
 
-void* memfile_open(const char*) {
+void* memfile_open(const char*)
+{
     auto* file = static_cast<MemoryFile*>(std::calloc(1, sizeof(MemoryFile)));
     file->length = intro_module_size;
     file->position = 0;
@@ -14,11 +15,13 @@ void* memfile_open(const char*) {
     return file;
 }
 
-void memfile_close(void* file) {
+void memfile_close(void* file)
+{
     std::free(file);
 }
 
-int32_t memfile_read(void* buffer, int32_t count, void* file) {
+int32_t memfile_read(void* buffer, int32_t count, void* file)
+{
     auto* memory = static_cast<MemoryFile*>(file);
     int64_t left = int64_t{memory->length} - memory->position;  // seeks keep position in 0..length
     int64_t n = count;
@@ -29,7 +32,8 @@ int32_t memfile_read(void* buffer, int32_t count, void* file) {
     return static_cast<int32_t>(n);
 }
 
-void memfile_seek(void* file, int32_t offset, uint8_t mode) {
+void memfile_seek(void* file, int32_t offset, uint8_t mode)
+{
     auto* memory = static_cast<MemoryFile*>(file);
     int64_t position = memory->position;  // wide, so that no offset overflows
     switch (mode) {
@@ -44,6 +48,7 @@ void memfile_seek(void* file, int32_t offset, uint8_t mode) {
     memory->position = static_cast<int32_t>(position);
 }
 
-int32_t memfile_tell(void* file) {
+int32_t memfile_tell(void* file)
+{
     return static_cast<MemoryFile*>(file)->position;
 }

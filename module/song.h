@@ -23,7 +23,7 @@ constexpr int NOTE_SAMPLE_MAP_SIZE = 96;
 constexpr int ENVELOPE_POINTS = 20;       // room in each envelope
 constexpr int FILE_ENVELOPE_POINTS = 12;  // points an instrument header carries
 constexpr int ORDER_TABLE_SIZE = 256;
-constexpr int SAMPLE_GUARD_FRAMES = 8;    // zero frames after every sample's data
+constexpr int SAMPLE_GUARD_FRAMES = 8;  // zero frames after every sample's data
 
 struct Song;
 

@@ -43,19 +43,22 @@ constexpr int64_t MAX_PATTERN_CELLS = int64_t{2} * 256 * 256 * TRACK_CHANNELS;
 constexpr uint32_t MAX_SAMPLE_FRAMES = (uint32_t(INT32_MAX) - 2 * SAMPLE_GUARD_FRAMES) / 2;
 
 // Reads past the end deliver nothing, so a field there reads as 0.
-uint8_t read_u8(ModuleStream* stream) {
+uint8_t read_u8(ModuleStream* stream)
+{
     uint8_t byte = 0;
     stream_read(&byte, 1, stream);
     return byte;
 }
 
-uint16_t read_u16(ModuleStream* stream) {
+uint16_t read_u16(ModuleStream* stream)
+{
     uint8_t bytes[2] = {};
     stream_read(bytes, 2, stream);
     return uint16_t(bytes[0] | bytes[1] << 8);
 }
 
-uint32_t read_u32(ModuleStream* stream) {
+uint32_t read_u32(ModuleStream* stream)
+{
     uint8_t bytes[4] = {};
     stream_read(bytes, 4, stream);
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
@@ -64,19 +67,22 @@ uint32_t read_u32(ModuleStream* stream) {
 
 // Positions computed from file fields can exceed what a 32-bit offset holds; the stream stops
 // at its end anyway.
-void seek_to(ModuleStream* stream, int64_t position) {
+void seek_to(ModuleStream* stream, int64_t position)
+{
     if (position > INT32_MAX) position = INT32_MAX;
     stream_seek(stream, int32_t(position), SEEK_FROM_START);
 }
 
 // The length of the stream, found by seeking past any possible end.
-int32_t measure_stream(ModuleStream* stream) {
+int32_t measure_stream(ModuleStream* stream)
+{
     stream_seek(stream, INT32_MAX, SEEK_FROM_START);
     int32_t length = stream_tell(stream);
     return length > 0 ? length : 0;
 }
 
-void read_cell(NoteCell* cell, ModuleStream* stream) {
+void read_cell(NoteCell* cell, ModuleStream* stream)
+{
     uint8_t first = read_u8(stream);
     if (first & PACKED_CELL_MASK) {
         if (first & 0x01) cell->note = read_u8(stream);
@@ -95,19 +101,22 @@ void read_cell(NoteCell* cell, ModuleStream* stream) {
     if (cell->instrument > MAX_INSTRUMENT_NUMBER) cell->instrument = 0;
 }
 
-NoteCell* allocate_cells(int32_t row_count, int32_t channel_count) {
+NoteCell* allocate_cells(int32_t row_count, int32_t channel_count)
+{
     return static_cast<NoteCell*>(
         std::calloc(size_t(row_count) * size_t(channel_count), sizeof(NoteCell)));
 }
 
 // Envelope indices that the replayer uses to index the point arrays must stay inside them.
-void bound_envelope(uint8_t* point_count, uint8_t loop_start, uint8_t* flags) {
+void bound_envelope(uint8_t* point_count, uint8_t loop_start, uint8_t* flags)
+{
     if (*point_count > FILE_ENVELOPE_POINTS) *point_count = FILE_ENVELOPE_POINTS;
     if (*point_count < 2) *flags = 0;
     if (loop_start >= *point_count) *flags &= uint8_t(~ENVELOPE_LOOP);
 }
 
-Sample* read_sample_header(ModuleStream* stream) {
+Sample* read_sample_header(ModuleStream* stream)
+{
     auto* sample = static_cast<Sample*>(std::calloc(1, sizeof(Sample)));
     sample->length = read_u32(stream);
     sample->loop_start = read_u32(stream);
@@ -143,7 +152,8 @@ Sample* read_sample_header(ModuleStream* stream) {
 
 // Keeps the loop inside the frames that exist, so that the guard frame and every frame a
 // looping voice reads lie inside data.
-void fit_loop(Sample* sample) {
+void fit_loop(Sample* sample)
+{
     if (sample->loop_mode != LOOP_NONE) {
         uint64_t loop_end = uint64_t{sample->loop_start} + sample->loop_length;
         if (sample->loop_start >= sample->length) {
@@ -159,7 +169,8 @@ void fit_loop(Sample* sample) {
 }
 
 void load_sample_data(Song* song, Sample* sample, int32_t instrument_index, int32_t sample_index,
-                      ModuleStream* stream, int32_t stream_length) {
+                      ModuleStream* stream, int32_t stream_length)
+{
     if (sample->length == 0) return;
 
     // A sample that the file does not hold in full keeps the frames that are there.
@@ -173,8 +184,8 @@ void load_sample_data(Song* song, Sample* sample, int32_t instrument_index, int3
 
     uint32_t length = sample->length;
     int32_t byte_count = int32_t(length * frame_bytes);
-    auto* data = static_cast<int16_t*>(
-        std::calloc(size_t(length) + SAMPLE_GUARD_FRAMES, sizeof(int16_t)));
+    auto* data =
+        static_cast<int16_t*>(std::calloc(size_t(length) + SAMPLE_GUARD_FRAMES, sizeof(int16_t)));
     auto* bytes = reinterpret_cast<uint8_t*>(data);
     if (song->sample_loader) {
         song->sample_loader(bytes, byte_count, sample->bits, instrument_index, sample_index);
@@ -212,7 +223,8 @@ void load_sample_data(Song* song, Sample* sample, int32_t instrument_index, int3
     sample->data = data;
 }
 
-bool read_instrument(Song* song, int32_t index, ModuleStream* stream, int32_t stream_length) {
+bool read_instrument(Song* song, int32_t index, ModuleStream* stream, int32_t stream_length)
+{
     Instrument* instrument = &song->instruments[index];
     int32_t start = stream_tell(stream);
     int64_t end = int64_t{start} + read_u32(stream);
@@ -247,7 +259,8 @@ bool read_instrument(Song* song, int32_t index, ModuleStream* stream, int32_t st
 
 }  // namespace
 
-Song* load_song(const char* name, SampleLoader sample_loader) {
+Song* load_song(const char* name, SampleLoader sample_loader)
+{
     auto* song = static_cast<Song*>(std::calloc(1, sizeof(Song)));
     ModuleStream* stream = stream_open(name);
     if (!stream) {
@@ -264,7 +277,8 @@ Song* load_song(const char* name, SampleLoader sample_loader) {
     return song;
 }
 
-bool parse_module(Song* song, ModuleStream* stream) {
+bool parse_module(Song* song, ModuleStream* stream)
+{
     char id[MODULE_ID_LENGTH] = {};
     stream_seek(stream, 0, SEEK_FROM_START);
     stream_read(id, MODULE_ID_LENGTH, stream);
@@ -305,7 +319,8 @@ bool parse_module(Song* song, ModuleStream* stream) {
         }
     }
     song->pattern_slots = pattern_count > song->used_patterns ? pattern_count : song->used_patterns;
-    song->patterns = static_cast<Pattern*>(std::calloc(size_t(song->pattern_slots), sizeof(Pattern)));
+    song->patterns =
+        static_cast<Pattern*>(std::calloc(size_t(song->pattern_slots), sizeof(Pattern)));
 
     int64_t cells_left = MAX_PATTERN_CELLS;
     for (int32_t i = 0; i < pattern_count; ++i) {
@@ -338,7 +353,8 @@ bool parse_module(Song* song, ModuleStream* stream) {
     return true;
 }
 
-bool free_song(Song* song) {
+bool free_song(Song* song)
+{
     if (!song) return false;
     while (mixer_busy.load()) {
     }

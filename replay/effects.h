@@ -18,8 +18,20 @@ constexpr int32_t TRACK_VOLUME_MAX = 64;
 constexpr int32_t GLOBAL_VOLUME_MAX = 64;
 constexpr int32_t PAN_MAX = 255;
 
-inline uint8_t high_nibble(uint8_t value) { return value >> 4; }
-inline uint8_t low_nibble(uint8_t value) { return value & 0x0F; }
+inline uint8_t high_nibble(uint8_t value)
+{
+    return value >> 4;
+}
+inline uint8_t low_nibble(uint8_t value)
+{
+    return value & 0x0F;
+}
 
-inline int32_t at_most(int32_t value, int32_t limit) { return value > limit ? limit : value; }
-inline int32_t at_least(int32_t value, int32_t limit) { return value < limit ? limit : value; }
+inline int32_t at_most(int32_t value, int32_t limit)
+{
+    return value > limit ? limit : value;
+}
+inline int32_t at_least(int32_t value, int32_t limit)
+{
+    return value < limit ? limit : value;
+}

@@ -7,14 +7,18 @@
 
 namespace {
 
-constexpr double VIBRATO_SINE_STEP = 0.049087375;           // a little below pi / 64
+constexpr double VIBRATO_SINE_STEP = 0.049087375;  // a little below pi / 64
 constexpr double AUTO_VIBRATO_SINE_STEP = double(float(std::numbers::pi / 128));
 constexpr double ONE_TWELFTH = double(1.0f / 12.0f);
 constexpr double AMIGA_PERIOD_SCALE = 13.375;
-constexpr int32_t ENVELOPE_ONE = 65536;                     // 1.0 in 16.16
+constexpr int32_t ENVELOPE_ONE = 65536;  // 1.0 in 16.16
 
-enum AutoVibratoType { AUTO_VIBRATO_SINE, AUTO_VIBRATO_SQUARE, AUTO_VIBRATO_FALLING,
-                       AUTO_VIBRATO_RISING };
+enum AutoVibratoType {
+    AUTO_VIBRATO_SINE,
+    AUTO_VIBRATO_SQUARE,
+    AUTO_VIBRATO_FALLING,
+    AUTO_VIBRATO_RISING
+};
 
 // |sin| over one half wave of 32 positions, scaled so that the peak is 255.
 int32_t vibrato_sine(int32_t position)
@@ -60,7 +64,8 @@ int32_t amiga_note_period(int32_t note)
 
 }  // namespace
 
-void tone_porta_step(TrackChannel* channel) {
+void tone_porta_step(TrackChannel* channel)
+{
     int32_t speed = 4 * channel->porta_speed;
     if (channel->period < channel->porta_target) {
         channel->period += speed;
@@ -72,7 +77,8 @@ void tone_porta_step(TrackChannel* channel) {
     channel->pending |= PENDING_FREQUENCY;
 }
 
-void apply_vibrato(TrackChannel* channel) {
+void apply_vibrato(TrackChannel* channel)
+{
     int32_t position = channel->vibrato_position;
     int32_t value;
     switch (channel->waveforms & 3) {
@@ -85,11 +91,13 @@ void apply_vibrato(TrackChannel* channel) {
     channel->pending |= PENDING_FREQUENCY;
 }
 
-void step_vibrato_position(TrackChannel* channel) {
+void step_vibrato_position(TrackChannel* channel)
+{
     channel->vibrato_position = step_position(channel->vibrato_position, channel->vibrato_speed);
 }
 
-void apply_tremolo(TrackChannel* channel) {
+void apply_tremolo(TrackChannel* channel)
+{
     int32_t position = channel->tremolo_position;
     int32_t value;
     switch ((channel->waveforms >> 4) & 3) {
@@ -109,7 +117,8 @@ void apply_tremolo(TrackChannel* channel) {
     channel->pending |= PENDING_VOLUME;
 }
 
-void apply_tremor(TrackChannel* channel) {
+void apply_tremor(TrackChannel* channel)
+{
     if (channel->tremor_counter >= channel->tremor_on) channel->volume_delta = -channel->volume;
     channel->tremor_counter++;
     if (channel->tremor_counter >= channel->tremor_on + channel->tremor_off)
@@ -117,9 +126,11 @@ void apply_tremor(TrackChannel* channel) {
     channel->pending |= PENDING_VOLUME;
 }
 
-void apply_auto_vibrato(TrackChannel* channel, const Instrument* instrument) {
+void apply_auto_vibrato(TrackChannel* channel, const Instrument* instrument)
+{
     int32_t position = channel->auto_vibrato_position;
-    int32_t delta = instrument->vibrato_depth * auto_vibrato_value(instrument->vibrato_type, position);
+    int32_t delta =
+        instrument->vibrato_depth * auto_vibrato_value(instrument->vibrato_type, position);
     if (instrument->vibrato_sweep != 0)
         delta = channel->auto_vibrato_ticks * delta / instrument->vibrato_sweep;  // fade in
     channel->period_delta += delta >> 6;
@@ -132,7 +143,8 @@ void apply_auto_vibrato(TrackChannel* channel, const Instrument* instrument) {
 void envelope_step(TrackChannel* channel, int32_t* tick, int32_t* point, int32_t* fixed,
                    int32_t* value, int32_t* step, uint8_t* done, const EnvelopePoint* points,
                    uint8_t point_count, uint8_t flags, uint8_t sustain_point, uint8_t loop_start,
-                   uint8_t loop_end, uint8_t pending_bit) {
+                   uint8_t loop_end, uint8_t pending_bit)
+{
     int32_t count = usable_envelope_points(point_count);
     if (*point < count && points[*point].x == *tick) {
         // A loop that starts at a point the envelope does not have is not taken.
@@ -153,8 +165,9 @@ void envelope_step(TrackChannel* channel, int32_t* tick, int32_t* point, int32_t
         }
         const EnvelopePoint& from = points[*point];
         const EnvelopePoint& to = points[*point + 1];
-        *step = to.x == from.x ? 0
-              : keep_32_bits((int64_t{to.y} - from.y) * ENVELOPE_ONE / (to.x - from.x));
+        *step = to.x == from.x
+                    ? 0
+                    : keep_32_bits((int64_t{to.y} - from.y) * ENVELOPE_ONE / (to.x - from.x));
         *fixed = keep_32_bits(int64_t{from.y} * ENVELOPE_ONE);
         ++*point;
     } else if (*point < count) {
@@ -165,7 +178,8 @@ void envelope_step(TrackChannel* channel, int32_t* tick, int32_t* point, int32_t
     channel->pending |= pending_bit;
 }
 
-void step_volume_envelope(TrackChannel* channel, const Instrument* instrument) {
+void step_volume_envelope(TrackChannel* channel, const Instrument* instrument)
+{
     if (!(instrument->volume_envelope_flags & ENVELOPE_ON) || channel->volume_envelope_done) return;
     envelope_step(channel, &channel->volume_envelope_tick, &channel->volume_envelope_point,
                   &channel->volume_envelope_fixed, &channel->volume_envelope_value,
@@ -175,7 +189,8 @@ void step_volume_envelope(TrackChannel* channel, const Instrument* instrument) {
                   instrument->volume_loop_start, instrument->volume_loop_end, PENDING_VOLUME);
 }
 
-void step_panning_envelope(TrackChannel* channel, const Instrument* instrument) {
+void step_panning_envelope(TrackChannel* channel, const Instrument* instrument)
+{
     if (!(instrument->panning_envelope_flags & ENVELOPE_ON) || channel->panning_envelope_done)
         return;
     envelope_step(channel, &channel->panning_envelope_tick, &channel->panning_envelope_point,
@@ -186,11 +201,13 @@ void step_panning_envelope(TrackChannel* channel, const Instrument* instrument) 
                   instrument->panning_loop_start, instrument->panning_loop_end, PENDING_PAN);
 }
 
-int32_t usable_envelope_points(uint8_t point_count) {
+int32_t usable_envelope_points(uint8_t point_count)
+{
     return point_count < ENVELOPE_POINTS ? point_count : ENVELOPE_POINTS;
 }
 
-int32_t amiga_period(int32_t note, int32_t finetune) {
+int32_t amiga_period(int32_t note, int32_t finetune)
+{
     int32_t period = amiga_note_period(note);
     if (finetune < 0 && note != 0)  // toward the next lower note
         return period + (period - amiga_note_period(note - 1)) * -finetune / -128;

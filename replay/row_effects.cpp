@@ -181,8 +181,8 @@ void row_envelope_position(RowCell* row)
     channel->volume_envelope_tick = position;
     channel->volume_envelope_step = int32_t(uint32_t(uint64_t(step)));  // kept to 32 bits
     channel->volume_envelope_point = j + 1;
-    int64_t fixed = int64_t{position - from.x} * channel->volume_envelope_step +
-                    int64_t{from.y} * 65536;
+    int64_t fixed =
+        int64_t{position - from.x} * channel->volume_envelope_step + int64_t{from.y} * 65536;
     channel->volume_envelope_fixed = int32_t(uint32_t(uint64_t(fixed)));
     channel->volume_envelope_value = channel->volume_envelope_fixed >> 16;
 }
@@ -466,15 +466,23 @@ constexpr VolumeColumnHandler ROW_VOLUME_COLUMN[VOLUME_COLUMN_RANGES] = {
 
 void process_track(Song* song, TrackChannel* channel, const NoteCell* cell, bool* jump_seen)
 {
-    bool tone_porta = cell->effect == EFFECT_TONE_PORTA ||
-                      cell->effect == EFFECT_TONE_PORTA_VOLUME_SLIDE;
+    bool tone_porta =
+        cell->effect == EFFECT_TONE_PORTA || cell->effect == EFFECT_TONE_PORTA_VOLUME_SLIDE;
     bool note = is_playable_note(cell->note);
-    if (cell->instrument != 0 && !tone_porta) channel->instrument_index = uint8_t(cell->instrument - 1);
+    if (cell->instrument != 0 && !tone_porta)
+        channel->instrument_index = uint8_t(cell->instrument - 1);
     if (note && !tone_porta) channel->last_note = uint8_t(cell->note - 1);
 
     ChannelInstrument found = look_up_instrument(song, channel);
-    RowCell row = {song, channel, cell, found.instrument, found.sample, jump_seen,
-                   channel->period, channel->volume, channel->pan};
+    RowCell row = {song,
+                   channel,
+                   cell,
+                   found.instrument,
+                   found.sample,
+                   jump_seen,
+                   channel->period,
+                   channel->volume,
+                   channel->pan};
 
     // The last tremolo offset stays in the volume once the tremolo stops.
     if (channel->last_effect == EFFECT_TREMOLO && cell->effect != EFFECT_TREMOLO)
@@ -488,7 +496,8 @@ void process_track(Song* song, TrackChannel* channel, const NoteCell* cell, bool
         channel->real_note = uint8_t(cell->note - 1 + found.sample->relative_note);
         int32_t finetune = found.sample->finetune;
         if (song->flags & LINEAR_FREQUENCY_TABLE)
-            channel->note_period = LINEAR_TOP_PERIOD - LINEAR_SEMITONE * channel->real_note - finetune / 2;
+            channel->note_period =
+                LINEAR_TOP_PERIOD - LINEAR_SEMITONE * channel->real_note - finetune / 2;
         else
             channel->note_period = amiga_period(channel->real_note, finetune);
         if (!tone_porta) channel->period = channel->note_period;
@@ -519,11 +528,13 @@ void process_track(Song* song, TrackChannel* channel, const NoteCell* cell, bool
 
 }  // namespace
 
-void volume_column_row(TrackChannel* channel, uint8_t volume_byte) {
+void volume_column_row(TrackChannel* channel, uint8_t volume_byte)
+{
     ROW_VOLUME_COLUMN[high_nibble(volume_byte)](channel, volume_byte);
 }
 
-void process_row(Song* song) {
+void process_row(Song* song)
+{
     song->next_order = -1;
     song->next_row = -1;
     bool jump_seen = false;

@@ -33,7 +33,8 @@ void choose_next_position(Song* song)
 
 }  // namespace
 
-void song_tick(Song* song) {
+void song_tick(Song* song)
+{
     if (song->tick == 0) {
         enter_pending_position(song);
         process_row(song);

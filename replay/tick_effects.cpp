@@ -357,7 +357,8 @@ void process_track(Song* song, TrackChannel* channel, const NoteCell* cell)
 
 }  // namespace
 
-void process_tick_effects(Song* song) {
+void process_tick_effects(Song* song)
+{
     const NoteCell* cells = current_row_cells(song);
     if (cells == nullptr) return;
     int32_t tracks = played_track_count(song);

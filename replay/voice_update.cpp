@@ -9,7 +9,7 @@ namespace {
 constexpr int32_t FADEOUT_FULL = 65536;
 constexpr int32_t PAN_CENTRE = 128;
 constexpr int32_t MINIMUM_FREQUENCY = 100;
-constexpr int32_t LINEAR_BASE_PERIOD = 4608;     // the period that plays at 8363 Hz
+constexpr int32_t LINEAR_BASE_PERIOD = 4608;  // the period that plays at 8363 Hz
 constexpr double LINEAR_BASE_FREQUENCY = 8363;
 constexpr double ONE_768TH = double(1.0f / 768.0f);  // one linear period unit, in octaves
 constexpr int32_t AMIGA_CLOCK = 14317056;
@@ -108,7 +108,8 @@ void rewind_voice(MixerVoice* voice)
 
 }  // namespace
 
-void reset_channel(TrackChannel* channel, const Sample* sample) {
+void reset_channel(TrackChannel* channel, const Sample* sample)
+{
     channel->volume = sample->default_volume;
     channel->pan = sample->panning;
     channel->volume_envelope_value = 64;
@@ -132,7 +133,8 @@ void reset_channel(TrackChannel* channel, const Sample* sample) {
     channel->tremor_counter = 0;
 }
 
-void update_voice(TrackChannel* channel, const Sample* sample, const Song* song) {
+void update_voice(TrackChannel* channel, const Sample* sample, const Song* song)
+{
     if (channel->period + channel->period_delta == 0) channel->pending &= ~PENDING_FREQUENCY;
     uint8_t pending = channel->pending;
     if (pending & PENDING_TRIGGER) trigger_voice(channel, sample);

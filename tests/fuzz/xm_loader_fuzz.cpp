@@ -11,11 +11,13 @@ namespace {
 
 volatile uint32_t sink;
 
-void require(bool condition) {
+void require(bool condition)
+{
     if (!condition) std::abort();
 }
 
-void read_everything(const Song* song) {
+void read_everything(const Song* song)
+{
     require(song->channel_count >= 1 && song->song_length <= ORDER_TABLE_SIZE);
     require(song->pattern_slots >= song->used_patterns);
     for (int i = 0; i < song->song_length; ++i) require(song->order_table[i] < song->pattern_slots);
@@ -44,7 +46,8 @@ void read_everything(const Song* song) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     std::vector<uint8_t> bytes(data, data + size);
     Song* song = load_song_from_bytes(bytes);
     if (song) read_everything(song);

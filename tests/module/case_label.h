@@ -6,6 +6,7 @@
 #include <string>
 
 template <class Case>
-std::string case_label(const testing::TestParamInfo<Case>& test) {
+std::string case_label(const testing::TestParamInfo<Case>& test)
+{
     return test.param.label;
 }

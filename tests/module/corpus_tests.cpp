@@ -14,11 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-uint16_t header_u16(const std::vector<uint8_t>& bytes, size_t offset) {
+uint16_t header_u16(const std::vector<uint8_t>& bytes, size_t offset)
+{
     return uint16_t(bytes[offset] | bytes[offset + 1] << 8);
 }
 
-TEST(Corpus, EveryFileLoadsWithTheFactsOfItsHeader) {
+TEST(Corpus, EveryFileLoadsWithTheFactsOfItsHeader)
+{
     std::vector<fs::path> files = corpus_files();
     if (files.empty()) GTEST_SKIP() << "no corpus at " << INTRO_CORPUS_DIR;
     set_stream_callbacks(diskfile_open, diskfile_close, diskfile_read, diskfile_seek,
@@ -48,7 +50,8 @@ TEST(Corpus, EveryFileLoadsWithTheFactsOfItsHeader) {
     }
 }
 
-TEST(Corpus, EveryPrefixLoadsOrIsRefusedCleanly) {
+TEST(Corpus, EveryPrefixLoadsOrIsRefusedCleanly)
+{
     std::vector<fs::path> files = corpus_files();
     if (files.empty()) GTEST_SKIP() << "no corpus at " << INTRO_CORPUS_DIR;
     // The smallest file, cut every 251 bytes (a step that lands on ever different fields).

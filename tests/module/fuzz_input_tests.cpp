@@ -15,7 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Inputs kept from fuzzing the loader (tests/fuzz): each must load or be refused cleanly.
-TEST(FuzzInputs, EachLoadsOrIsRefusedCleanly) {
+TEST(FuzzInputs, EachLoadsOrIsRefusedCleanly)
+{
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(FUZZ_INPUTS_DIR)) files.push_back(entry.path());
     std::sort(files.begin(), files.end());

@@ -20,7 +20,8 @@ const NoteCell MARKER = {17, 3, 0, 0, 0};
 
 class PackedCell : public testing::TestWithParam<PackedCase> {};
 
-TEST_P(PackedCell, DecodesAndConsumesItsBytes) {
+TEST_P(PackedCell, DecodesAndConsumesItsBytes)
+{
     const PackedCase& c = GetParam();
     XmSong xm;
     xm.channels = 1;
@@ -60,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         PackedCase{"UnusedMaskBitsIgnored", {0xE1, 5}, {5, 0, 0, 0, 0}}),
     case_label<PackedCase>);
 
-TEST(PackedPattern, DecodesRowMajorWhateverThePackedSizeSays) {
+TEST(PackedPattern, DecodesRowMajorWhateverThePackedSizeSays)
+{
     XmSong xm;
     xm.channels = 3;
     xm.patterns.resize(1);

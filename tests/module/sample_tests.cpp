@@ -23,21 +23,24 @@ struct SampleCase {
     std::vector<int16_t> frames;  // expected data from frame 0, guard frames included
 };
 
-XmSample with_loop(XmSample sample, uint8_t type, uint32_t start, uint32_t length) {
+XmSample with_loop(XmSample sample, uint8_t type, uint32_t start, uint32_t length)
+{
     sample.loop_type = type;
     sample.loop_start = start;
     sample.loop_length = length;
     return sample;
 }
 
-XmSample raw_8bit(std::vector<uint8_t> bytes) {
+XmSample raw_8bit(std::vector<uint8_t> bytes)
+{
     XmSample sample;
     sample.byte_length = uint32_t(bytes.size());
     sample.raw_data = std::move(bytes);
     return sample;
 }
 
-XmSample with_byte_length(XmSample sample, uint32_t byte_length) {
+XmSample with_byte_length(XmSample sample, uint32_t byte_length)
+{
     sample.byte_length = byte_length;
     return sample;
 }
@@ -47,7 +50,8 @@ constexpr int16_t S = 256;  // an 8-bit value's scale in the 16-bit data
 
 class SampleConversion : public testing::TestWithParam<SampleCase> {};
 
-TEST_P(SampleConversion, GivesFramesLoopAndGuard) {
+TEST_P(SampleConversion, GivesFramesLoopAndGuard)
+{
     const SampleCase& c = GetParam();
     XmSong xm;
     xm.instruments.push_back(instrument_with(c.sample));
@@ -72,40 +76,96 @@ TEST_P(SampleConversion, GivesFramesLoopAndGuard) {
     free_song(song);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SampleConversion,
-    testing::Values(
-        SampleCase{"EightBitDeltasScaled", raw_8bit({0x01, 0x01, 0xFE}), 3, 0, 3, LOOP_NONE,
-                   {S, 2 * S, 0, 0, 0}},
-        SampleCase{"EightBitWrapsModulo256", raw_8bit({0x7F, 0x02}), 2, 0, 2, LOOP_NONE,
-                   {0x7F * S, int16_t(-127 * S), 0}},
-        SampleCase{"SixteenBitPlain", sample_16bit({1000, -1000, 32767, -32768}), 4, 0, 4,
-                   LOOP_NONE, {1000, -1000, 32767, -32768, 0}},
-        SampleCase{"ForwardLoopGuardCopiesLoopStart",
-                   with_loop(sample_16bit(EIGHT), 1, 2, 4), 8, 2, 4, LOOP_FORWARD,
-                   {1, 2, 3, 4, 5, 6, 3, 8, 0}},
-        SampleCase{"PingPongGuardCopiesLastLoopFrame",
-                   with_loop(sample_16bit(EIGHT), 2, 2, 4), 8, 2, 4, LOOP_PING_PONG,
-                   {1, 2, 3, 4, 5, 6, 6, 8, 0}},
-        SampleCase{"BothLoopBitsArePingPong", with_loop(sample_16bit(EIGHT), 3, 2, 4), 8, 2, 4,
-                   LOOP_PING_PONG, {1, 2, 3, 4, 5, 6, 6, 8}},
-        SampleCase{"LoopToTheEndPutsGuardAfterIt", with_loop(sample_8bit({1, 2, 3, 4}), 1, 1, 3),
-                   4, 1, 3, LOOP_FORWARD, {S, 2 * S, 3 * S, 4 * S, 2 * S, 0}},
-        SampleCase{"NoLoopTakesWholeSample", with_loop(sample_8bit({1, 2, 3}), 0, 1, 1), 3, 0, 3,
-                   LOOP_NONE, {S, 2 * S, 3 * S, 0}},
-        SampleCase{"ZeroLoopLengthIsNoLoop", with_loop(sample_8bit({1, 2, 3}), 1, 2, 0), 3, 0, 3,
-                   LOOP_NONE, {S, 2 * S, 3 * S, 0}},
-        // Loops the file puts past the sample are cut at its end.
-        SampleCase{"LoopPastTheEndIsShortened", with_loop(sample_16bit(EIGHT), 1, 5, 100), 8, 5,
-                   3, LOOP_FORWARD, {1, 2, 3, 4, 5, 6, 7, 8, 6, 0}},
-        SampleCase{"LoopStartPastTheEndIsNoLoop", with_loop(sample_16bit(EIGHT), 2, 8, 4), 8, 0,
-                   8, LOOP_NONE, {1, 2, 3, 4, 5, 6, 7, 8, 0}},
-        SampleCase{"OddSixteenBitByteLengthDropsTheHalfFrame",
-                   with_byte_length(sample_16bit({5, 6, 7}), 7), 3, 0, 3,
-                   LOOP_NONE, {5, 6, 7, 0}}),
-    case_label<SampleCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, SampleConversion,
+                         testing::Values(SampleCase{"EightBitDeltasScaled",
+                                                    raw_8bit({0x01, 0x01, 0xFE}),
+                                                    3,
+                                                    0,
+                                                    3,
+                                                    LOOP_NONE,
+                                                    {S, 2 * S, 0, 0, 0}},
+                                         SampleCase{"EightBitWrapsModulo256",
+                                                    raw_8bit({0x7F, 0x02}),
+                                                    2,
+                                                    0,
+                                                    2,
+                                                    LOOP_NONE,
+                                                    {0x7F * S, int16_t(-127 * S), 0}},
+                                         SampleCase{"SixteenBitPlain",
+                                                    sample_16bit({1000, -1000, 32767, -32768}),
+                                                    4,
+                                                    0,
+                                                    4,
+                                                    LOOP_NONE,
+                                                    {1000, -1000, 32767, -32768, 0}},
+                                         SampleCase{"ForwardLoopGuardCopiesLoopStart",
+                                                    with_loop(sample_16bit(EIGHT), 1, 2, 4),
+                                                    8,
+                                                    2,
+                                                    4,
+                                                    LOOP_FORWARD,
+                                                    {1, 2, 3, 4, 5, 6, 3, 8, 0}},
+                                         SampleCase{"PingPongGuardCopiesLastLoopFrame",
+                                                    with_loop(sample_16bit(EIGHT), 2, 2, 4),
+                                                    8,
+                                                    2,
+                                                    4,
+                                                    LOOP_PING_PONG,
+                                                    {1, 2, 3, 4, 5, 6, 6, 8, 0}},
+                                         SampleCase{"BothLoopBitsArePingPong",
+                                                    with_loop(sample_16bit(EIGHT), 3, 2, 4),
+                                                    8,
+                                                    2,
+                                                    4,
+                                                    LOOP_PING_PONG,
+                                                    {1, 2, 3, 4, 5, 6, 6, 8}},
+                                         SampleCase{"LoopToTheEndPutsGuardAfterIt",
+                                                    with_loop(sample_8bit({1, 2, 3, 4}), 1, 1, 3),
+                                                    4,
+                                                    1,
+                                                    3,
+                                                    LOOP_FORWARD,
+                                                    {S, 2 * S, 3 * S, 4 * S, 2 * S, 0}},
+                                         SampleCase{"NoLoopTakesWholeSample",
+                                                    with_loop(sample_8bit({1, 2, 3}), 0, 1, 1),
+                                                    3,
+                                                    0,
+                                                    3,
+                                                    LOOP_NONE,
+                                                    {S, 2 * S, 3 * S, 0}},
+                                         SampleCase{"ZeroLoopLengthIsNoLoop",
+                                                    with_loop(sample_8bit({1, 2, 3}), 1, 2, 0),
+                                                    3,
+                                                    0,
+                                                    3,
+                                                    LOOP_NONE,
+                                                    {S, 2 * S, 3 * S, 0}},
+                                         // Loops the file puts past the sample are cut at its end.
+                                         SampleCase{"LoopPastTheEndIsShortened",
+                                                    with_loop(sample_16bit(EIGHT), 1, 5, 100),
+                                                    8,
+                                                    5,
+                                                    3,
+                                                    LOOP_FORWARD,
+                                                    {1, 2, 3, 4, 5, 6, 7, 8, 6, 0}},
+                                         SampleCase{"LoopStartPastTheEndIsNoLoop",
+                                                    with_loop(sample_16bit(EIGHT), 2, 8, 4),
+                                                    8,
+                                                    0,
+                                                    8,
+                                                    LOOP_NONE,
+                                                    {1, 2, 3, 4, 5, 6, 7, 8, 0}},
+                                         SampleCase{"OddSixteenBitByteLengthDropsTheHalfFrame",
+                                                    with_byte_length(sample_16bit({5, 6, 7}), 7),
+                                                    3,
+                                                    0,
+                                                    3,
+                                                    LOOP_NONE,
+                                                    {5, 6, 7, 0}}),
+                         case_label<SampleCase>);
 
-TEST(SampleHeader, SixteenBitByteFieldsBecomeFrames) {
+TEST(SampleHeader, SixteenBitByteFieldsBecomeFrames)
+{
     XmSong xm;
     XmSample sample = with_loop(sample_16bit(std::vector<int16_t>(500, 0)), 1, 100, 200);
     xm.instruments.push_back(instrument_with(sample));
@@ -123,7 +183,8 @@ TEST(SampleHeader, SixteenBitByteFieldsBecomeFrames) {
     free_song(song);
 }
 
-TEST(SampleHeader, FieldsAsReadAndEmptySampleKeepsItsBits) {
+TEST(SampleHeader, FieldsAsReadAndEmptySampleKeepsItsBits)
+{
     XmSong xm;
     XmSample sample = sample_8bit({});
     sample.sixteen_bit = true;
@@ -148,7 +209,8 @@ TEST(SampleHeader, FieldsAsReadAndEmptySampleKeepsItsBits) {
     free_song(song);
 }
 
-TEST(SampleData, TruncatedDataKeepsTheFramesThatAreThere) {
+TEST(SampleData, TruncatedDataKeepsTheFramesThatAreThere)
+{
     XmSong xm;
     XmSample sample = with_loop(sample_8bit({1, 2, 3, 4, 5, 6}), 1, 2, 4);
     sample.byte_length = 4000000000u;  // a 4 GB sample in a small file
@@ -165,7 +227,8 @@ TEST(SampleData, TruncatedDataKeepsTheFramesThatAreThere) {
     free_song(song);
 }
 
-TEST(SampleData, NothingHeldGivesAnEmptySample) {
+TEST(SampleData, NothingHeldGivesAnEmptySample)
+{
     XmSong xm;
     XmSample sample = sample_16bit({1, 2, 3});
     sample.raw_data = std::vector<uint8_t>{};
@@ -190,12 +253,14 @@ struct LoaderCall {
 std::vector<LoaderCall> loader_calls;
 
 void fill_with_ramp(uint8_t* buffer, int32_t byte_count, int32_t bits, int32_t instrument,
-                    int32_t sample) {
+                    int32_t sample)
+{
     loader_calls.push_back({byte_count, bits, instrument, sample});
     for (int32_t k = 0; k < byte_count; ++k) buffer[k] = uint8_t(k + 1);
 }
 
-TEST(SampleLoader, SuppliesPlainValuesAndTheStreamSkipsTheData) {
+TEST(SampleLoader, SuppliesPlainValuesAndTheStreamSkipsTheData)
+{
     XmSong xm;
     xm.instruments.push_back(XmInstrument{});  // no samples
     XmInstrument instrument = instrument_with(sample_8bit({9, 9, 9}));

@@ -4,7 +4,8 @@
 
 #include "replay/track_channel.h"
 
-void expect_song_is_sound(const Song* song) {
+void expect_song_is_sound(const Song* song)
+{
     ASSERT_NE(song, nullptr);
     EXPECT_EQ(song->default_global_volume, 64);
     EXPECT_NE(song->tick_function, nullptr);

@@ -14,9 +14,13 @@
 
 namespace {
 
-void* open_nothing(const char*) { return nullptr; }
+void* open_nothing(const char*)
+{
+    return nullptr;
+}
 
-TEST(StreamCallbacks, AnyNullFunctionLeavesNoSetInstalled) {
+TEST(StreamCallbacks, AnyNullFunctionLeavesNoSetInstalled)
+{
     set_stream_callbacks(memfile_open, memfile_close, memfile_read, memfile_seek, memfile_tell);
     ASSERT_TRUE(stream_callbacks_installed());
     set_stream_callbacks(memfile_open, memfile_close, memfile_read, nullptr, memfile_tell);
@@ -26,7 +30,8 @@ TEST(StreamCallbacks, AnyNullFunctionLeavesNoSetInstalled) {
     EXPECT_EQ(stream_open("tune"), nullptr);  // nothing installed: no stream
 }
 
-TEST(StreamCallbacks, WrappersTolerateANullStream) {
+TEST(StreamCallbacks, WrappersTolerateANullStream)
+{
     uint8_t buffer[4] = {7, 7, 7, 7};
     EXPECT_EQ(stream_read(buffer, 4, nullptr), 0);
     EXPECT_EQ(buffer[0], 7);
@@ -35,7 +40,8 @@ TEST(StreamCallbacks, WrappersTolerateANullStream) {
     stream_close(nullptr);
 }
 
-TEST(StreamCallbacks, OpenReturningNullGivesNoStream) {
+TEST(StreamCallbacks, OpenReturningNullGivesNoStream)
+{
     set_stream_callbacks(open_nothing, memfile_close, memfile_read, memfile_seek, memfile_tell);
     EXPECT_EQ(stream_open("tune"), nullptr);
 }
@@ -53,7 +59,8 @@ struct StreamSet {
 
 class StreamBehaviour : public testing::TestWithParam<StreamSet> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const StreamSet& set = GetParam();
         // One name per process: ctest runs the cases side by side, and other checkouts too.
         path_ = testing::TempDir() + "stream_tests_module_" + std::to_string(getpid()) + ".xm";
@@ -65,7 +72,8 @@ protected:
         stream_ = stream_open(path_.c_str());
         ASSERT_NE(stream_, nullptr);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         stream_close(stream_);
         std::remove(path_.c_str());
     }
@@ -73,7 +81,8 @@ protected:
     ModuleStream* stream_ = nullptr;
 };
 
-TEST_P(StreamBehaviour, ReadNearTheEndDeliversWhatIsLeft) {
+TEST_P(StreamBehaviour, ReadNearTheEndDeliversWhatIsLeft)
+{
     ASSERT_GT(intro_module_size, 17);
     std::vector<uint8_t> buffer(17, 0xEE);
     stream_seek(stream_, -9, SEEK_FROM_END);
@@ -84,14 +93,16 @@ TEST_P(StreamBehaviour, ReadNearTheEndDeliversWhatIsLeft) {
     EXPECT_EQ(stream_tell(stream_), intro_module_size);
 }
 
-TEST_P(StreamBehaviour, ReadEndingExactlyAtTheEndCopiesEverything) {
+TEST_P(StreamBehaviour, ReadEndingExactlyAtTheEndCopiesEverything)
+{
     std::vector<uint8_t> buffer(17, 0);
     stream_seek(stream_, -17, SEEK_FROM_END);
     EXPECT_EQ(stream_read(buffer.data(), 17, stream_), 17);
     EXPECT_EQ(buffer[16], intro_module[intro_module_size - 1]);
 }
 
-TEST_P(StreamBehaviour, SeeksMoveAndStopAtBothEnds) {
+TEST_P(StreamBehaviour, SeeksMoveAndStopAtBothEnds)
+{
     struct Case {
         int32_t offset;
         uint8_t mode;
@@ -112,7 +123,8 @@ TEST_P(StreamBehaviour, SeeksMoveAndStopAtBothEnds) {
         stream_seek(stream_, 23, SEEK_FROM_CURRENT);
         ASSERT_EQ(stream_tell(stream_), 83);
         stream_seek(stream_, c.offset, c.mode);
-        EXPECT_EQ(stream_tell(stream_), c.expected) << "offset " << c.offset << " mode " << int(c.mode);
+        EXPECT_EQ(stream_tell(stream_), c.expected)
+            << "offset " << c.offset << " mode " << int(c.mode);
     }
     uint8_t byte = 0;
     stream_seek(stream_, -50, SEEK_FROM_START);
@@ -120,15 +132,15 @@ TEST_P(StreamBehaviour, SeeksMoveAndStopAtBothEnds) {
     EXPECT_EQ(byte, intro_module[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, StreamBehaviour,
-    testing::Values(
-        StreamSet{"memory", memfile_open, memfile_close, memfile_read, memfile_seek, memfile_tell},
-        StreamSet{"disk", diskfile_open, diskfile_close, diskfile_read, diskfile_seek,
-                  diskfile_tell}),
-    case_label<StreamSet>);
+INSTANTIATE_TEST_SUITE_P(Files, StreamBehaviour,
+                         testing::Values(StreamSet{"memory", memfile_open, memfile_close,
+                                                   memfile_read, memfile_seek, memfile_tell},
+                                         StreamSet{"disk", diskfile_open, diskfile_close,
+                                                   diskfile_read, diskfile_seek, diskfile_tell}),
+                         case_label<StreamSet>);
 
-TEST(DiskFile, MissingFileOrDirectoryIsANullHandle) {
+TEST(DiskFile, MissingFileOrDirectoryIsANullHandle)
+{
     EXPECT_EQ(diskfile_open("/nonexistent/tune.xm"), nullptr);
     EXPECT_EQ(diskfile_open(testing::TempDir().c_str()), nullptr);
 }

@@ -15,7 +15,8 @@
 
 namespace {
 
-TEST(XmHeader, FieldsAsRead) {
+TEST(XmHeader, FieldsAsRead)
+{
     XmSong xm;
     xm.channels = 6;
     xm.orders = {1, 0, 1};
@@ -43,7 +44,8 @@ TEST(XmHeader, FieldsAsRead) {
     free_song(song);
 }
 
-TEST(XmHeader, HeaderSizeSaysWhereThePatternsBegin) {
+TEST(XmHeader, HeaderSizeSaysWhereThePatternsBegin)
+{
     XmSong xm;
     xm.header_size = 300;
     put_cell(xm, 0, 0, 0, {50, 0, 0, 0, 0});
@@ -53,7 +55,8 @@ TEST(XmHeader, HeaderSizeSaysWhereThePatternsBegin) {
     free_song(song);
 }
 
-TEST(XmHeader, OrderTableIsKeptWholeBeyondTheSongLength) {
+TEST(XmHeader, OrderTableIsKeptWholeBeyondTheSongLength)
+{
     XmSong xm;
     xm.orders.assign(ORDER_TABLE_SIZE, 0);
     xm.orders[0] = 1;
@@ -81,7 +84,8 @@ struct SlotCase {
 
 class PatternSlots : public testing::TestWithParam<SlotCase> {};
 
-TEST_P(PatternSlots, CoverEveryPlayedPattern) {
+TEST_P(PatternSlots, CoverEveryPlayedPattern)
+{
     const SlotCase& c = GetParam();
     XmSong xm;
     xm.orders = c.orders;
@@ -107,7 +111,8 @@ TEST_P(PatternSlots, CoverEveryPlayedPattern) {
     free_song(song);
 }
 
-std::vector<uint8_t> ramp_orders(int count) {
+std::vector<uint8_t> ramp_orders(int count)
+{
     std::vector<uint8_t> orders;
     for (int i = 0; i < count; ++i) orders.push_back(uint8_t(i % 10));
     return orders;
@@ -115,20 +120,21 @@ std::vector<uint8_t> ramp_orders(int count) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PatternSlots,
-    testing::Values(
-        SlotCase{"GapFilledWithEmptyPatterns", {0, 5, 2}, {}, 0, 4, 3, 0, 6, 6},
-        SlotCase{"AllFilePatternsKept", {0, 1}, {}, 1, 8, 2, 1, 2, 8},
-        SlotCase{"ZeroSongLength", {3}, 0, 0, 1, 0, 0, 0, 1},
-        SlotCase{"NoPatternsAtAll", {2}, {}, 0, 0, 1, 0, 3, 3},
-        // Bounded: order positions stay inside order_table, and a restart outside the
-        // played entries starts the tune over.
-        SlotCase{"SongLengthAbove256", ramp_orders(256), 300, 0, 1, 256, 0, 10, 10},
-        SlotCase{"SongLengthAbove32767", ramp_orders(256), 0x8000, 0, 1, 256, 0, 10, 10},
-        SlotCase{"RestartAtTheEndStartsOver", {0, 0}, {}, 2, 1, 2, 0, 1, 1},
-        SlotCase{"RestartFarOutStartsOver", {0}, {}, 60000, 1, 1, 0, 1, 1}),
+    testing::Values(SlotCase{"GapFilledWithEmptyPatterns", {0, 5, 2}, {}, 0, 4, 3, 0, 6, 6},
+                    SlotCase{"AllFilePatternsKept", {0, 1}, {}, 1, 8, 2, 1, 2, 8},
+                    SlotCase{"ZeroSongLength", {3}, 0, 0, 1, 0, 0, 0, 1},
+                    SlotCase{"NoPatternsAtAll", {2}, {}, 0, 0, 1, 0, 3, 3},
+                    // Bounded: order positions stay inside order_table, and a restart outside the
+                    // played entries starts the tune over.
+                    SlotCase{"SongLengthAbove256", ramp_orders(256), 300, 0, 1, 256, 0, 10, 10},
+                    SlotCase{"SongLengthAbove32767", ramp_orders(256), 0x8000, 0, 1, 256, 0, 10,
+                             10},
+                    SlotCase{"RestartAtTheEndStartsOver", {0, 0}, {}, 2, 1, 2, 0, 1, 1},
+                    SlotCase{"RestartFarOutStartsOver", {0}, {}, 60000, 1, 1, 0, 1, 1}),
     case_label<SlotCase>);
 
-TEST(XmPattern, PackedSizeZeroConsumesOnlyTheHeader) {
+TEST(XmPattern, PackedSizeZeroConsumesOnlyTheHeader)
+{
     XmSong xm;
     xm.channels = 2;
     xm.orders = {0, 1};
@@ -144,7 +150,8 @@ TEST(XmPattern, PackedSizeZeroConsumesOnlyTheHeader) {
     free_song(song);
 }
 
-TEST(XmPattern, LargestLegalPatternLoads) {
+TEST(XmPattern, LargestLegalPatternLoads)
+{
     XmSong xm;
     xm.channels = TRACK_CHANNELS;
     xm.patterns.resize(1);
@@ -156,7 +163,8 @@ TEST(XmPattern, LargestLegalPatternLoads) {
     free_song(song);
 }
 
-TEST(XmInstrument, HeaderFieldsEnvelopesAndFadeout) {
+TEST(XmInstrument, HeaderFieldsEnvelopesAndFadeout)
+{
     XmSong xm;
     XmInstrument instrument = instrument_with(sample_8bit({1}));
     for (int n = 0; n < NOTE_SAMPLE_MAP_SIZE; ++n) instrument.note_sample_map[n] = uint8_t(n % 20);
@@ -196,7 +204,8 @@ TEST(XmInstrument, HeaderFieldsEnvelopesAndFadeout) {
     free_song(song);
 }
 
-TEST(XmInstrument, EnvelopeIndicesStayInsideThePoints) {
+TEST(XmInstrument, EnvelopeIndicesStayInsideThePoints)
+{
     XmSong xm;
     XmInstrument instrument = instrument_with(sample_8bit({1}));
     instrument.volume_envelope.points = {{0, 64}, {4, 0}};
@@ -218,7 +227,8 @@ TEST(XmInstrument, EnvelopeIndicesStayInsideThePoints) {
     free_song(song);
 }
 
-TEST(XmInstrument, WithoutSamplesEndsAtItsHeaderSize) {
+TEST(XmInstrument, WithoutSamplesEndsAtItsHeaderSize)
+{
     XmSong xm;
     XmInstrument empty;
     empty.header_size = 33;
@@ -238,7 +248,8 @@ TEST(XmInstrument, WithoutSamplesEndsAtItsHeaderSize) {
     free_song(song);
 }
 
-TEST(XmInstrument, SixteenSamplesLoadAndFillEverySlot) {
+TEST(XmInstrument, SixteenSamplesLoadAndFillEverySlot)
+{
     XmSong xm;
     XmInstrument instrument;
     for (int j = 0; j < MAX_SAMPLES_PER_INSTRUMENT; ++j) {
@@ -264,7 +275,8 @@ struct RefusalCase {
 
 class Refusal : public testing::TestWithParam<RefusalCase> {};
 
-TEST_P(Refusal, LoadsOrIsRefusedCleanly) {
+TEST_P(Refusal, LoadsOrIsRefusedCleanly)
+{
     const RefusalCase& c = GetParam();
     XmSong xm;
     xm.patterns.resize(1);
@@ -276,7 +288,8 @@ TEST_P(Refusal, LoadsOrIsRefusedCleanly) {
     free_song(song);
 }
 
-XmPattern huge_pattern() {
+XmPattern huge_pattern()
+{
     XmPattern pattern;
     pattern.rows = 65535;
     return pattern;
@@ -300,8 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoChannels", [](XmSong& xm) { xm.channels = 0; }, false},
         RefusalCase{"ChannelsAsNegative16Bit", [](XmSong& xm) { xm.channels = 0xFFFF; }, false},
         RefusalCase{"NoInstruments", [](XmSong& xm) { xm.instruments.clear(); }, true},
-        RefusalCase{"InstrumentCount128",
-                    [](XmSong& xm) { xm.instruments.resize(128); }, true},
+        RefusalCase{"InstrumentCount128", [](XmSong& xm) { xm.instruments.resize(128); }, true},
         RefusalCase{"InstrumentCount129", [](XmSong& xm) { xm.instrument_count = 129; }, false},
         RefusalCase{"InstrumentCountAsNegative16Bit",
                     [](XmSong& xm) { xm.instrument_count = 0xFFFF; }, false},
@@ -319,17 +331,19 @@ INSTANTIATE_TEST_SUITE_P(
                         xm.patterns.assign(3, huge_pattern());
                     },
                     false},
-        RefusalCase{"HugePatternCountPastTheEnd",
-                    [](XmSong& xm) { xm.pattern_count = 65535; }, true}),
+        RefusalCase{"HugePatternCountPastTheEnd", [](XmSong& xm) { xm.pattern_count = 65535; },
+                    true}),
     case_label<RefusalCase>);
 
-TEST(LoadSong, OpenFailureGivesNull) {
+TEST(LoadSong, OpenFailureGivesNull)
+{
     set_stream_callbacks(diskfile_open, diskfile_close, diskfile_read, diskfile_seek,
                          diskfile_tell);
     EXPECT_EQ(load_song("/nonexistent/tune.xm", nullptr), nullptr);
 }
 
-TEST(LoadSong, EveryPrefixOfAModuleLoadsOrIsRefused) {
+TEST(LoadSong, EveryPrefixOfAModuleLoadsOrIsRefused)
+{
     XmSong xm;
     xm.channels = 3;
     xm.orders = {0, 1, 0};
@@ -360,7 +374,8 @@ TEST(LoadSong, EveryPrefixOfAModuleLoadsOrIsRefused) {
     }
 }
 
-TEST(LoadSong, EmbeddedTuneLoadsThroughTheMemoryFile) {
+TEST(LoadSong, EmbeddedTuneLoadsThroughTheMemoryFile)
+{
     set_stream_callbacks(memfile_open, memfile_close, memfile_read, memfile_seek, memfile_tell);
     Song* song = load_song(reinterpret_cast<const char*>(intro_module), nullptr);
     ASSERT_NE(song, nullptr);
@@ -368,7 +383,8 @@ TEST(LoadSong, EmbeddedTuneLoadsThroughTheMemoryFile) {
     EXPECT_TRUE(free_song(song));
 }
 
-TEST(FreeSong, NullSongIsFalse) {
+TEST(FreeSong, NullSongIsFalse)
+{
     EXPECT_FALSE(free_song(nullptr));
 }
 

@@ -9,12 +9,14 @@ namespace {
 
 TEST(AmigaPeriod, MatchesTheReferenceValues)
 {
-    struct Case { int32_t note, finetune, period; };
+    struct Case {
+        int32_t note, finetune, period;
+    };
     const Case cases[] = {
-        {0, 0, 27392}, {12, 0, 13696}, {48, 0, 1712}, {49, 0, 1615}, {60, 0, 856},
-        {95, 0, 113},  {96, 0, 107},   {120, 0, 26},
-        {48, 16, 1700}, {48, -16, 1724}, {48, 127, 1616}, {48, -128, 1813},
-        {0, -128, 28930},  // note 0 measures a negative finetune against note 1
+        {0, 0, 27392},   {12, 0, 13696},   {48, 0, 1712},    {49, 0, 1615},  {60, 0, 856},
+        {95, 0, 113},    {96, 0, 107},     {120, 0, 26},     {48, 16, 1700}, {48, -16, 1724},
+        {48, 127, 1616}, {48, -128, 1813}, {0, -128, 28930},  // note 0 measures a negative finetune
+                                                              // against note 1
     };
     for (const Case& c : cases)
         EXPECT_EQ(amiga_period(c.note, c.finetune), c.period) << c.note << " " << c.finetune;
@@ -42,11 +44,15 @@ TEST(ToneportaStep, SlidesByFourTimesTheSpeedAndStopsOnTheTarget)
 
 TEST(Vibrato, SineRampAndSquare)
 {
-    struct Case { uint8_t waveform; int8_t position; uint8_t amount; int32_t period_delta; };
+    struct Case {
+        uint8_t waveform;
+        int8_t position;
+        uint8_t amount;
+        int32_t period_delta;
+    };
     const Case cases[] = {
-        {0, 16, 8, -60},   // (255 * 8) >> 5 = 63, low two bits cleared
-        {0, -16, 8, 60},
-        {0, 0, 15, 0},
+        {0, 16, 8, -60},  // (255 * 8) >> 5 = 63, low two bits cleared
+        {0, -16, 8, 60},   {0, 0, 15, 0},
         {1, 31, 32, -248},  // amount 32 passes the ramp value through, bar the low bits
         {1, -32, 32, 252},  // 255
         {1, -1, 32, 4},     // 7
@@ -59,7 +65,8 @@ TEST(Vibrato, SineRampAndSquare)
         channel.vibrato_position = c.position;
         channel.vibrato_amount = c.amount;
         apply_vibrato(&channel);
-        EXPECT_EQ(channel.period_delta, c.period_delta) << int(c.waveform) << " " << int(c.position);
+        EXPECT_EQ(channel.period_delta, c.period_delta)
+            << int(c.waveform) << " " << int(c.position);
         EXPECT_EQ(channel.pending, PENDING_FREQUENCY);
     }
 }
@@ -78,8 +85,8 @@ int32_t tremolo_value(uint8_t waveform, int8_t position)
 
 TEST(Tremolo, WaveformValues)
 {
-    const int32_t sine[] = {0, 25, 49, 74, 97, 120, 142, 162, 181, 197, 212, 225, 236, 244, 251,
-                            254, 255};
+    const int32_t sine[] = {0,   25,  49,  74,  97,  120, 142, 162, 181,
+                            197, 212, 225, 236, 244, 251, 254, 255};
     for (int8_t p = 0; p <= 16; p++) {
         EXPECT_EQ(tremolo_value(0, p), sine[p]) << int(p);
         EXPECT_EQ(tremolo_value(0, int8_t(32 - p)), sine[p]) << "symmetric " << int(p);
@@ -147,14 +154,38 @@ int32_t auto_vibrato_offset(uint8_t type, int32_t position)
 
 TEST(AutoVibrato, WaveformValues)
 {
-    struct Case { uint8_t type; int32_t position; int32_t value; };
+    struct Case {
+        uint8_t type;
+        int32_t position;
+        int32_t value;
+    };
     const Case cases[] = {
-        {0, 0, 0},   {0, 32, 45},  {0, 64, 63},   {0, 128, 0},  {0, 192, -63}, {0, 255, -1},
-        {1, 0, 64},  {1, 127, 64}, {1, 128, -64}, {1, 255, -64},
-        {2, 0, 0},   {2, 64, -32}, {2, 127, -64}, {2, 128, 64}, {2, 192, 32},  {2, 255, 0},
-        {3, 0, 0},   {3, 64, 32},  {3, 128, 64},  {3, 129, -64}, {3, 192, -32}, {3, 255, -1},
+        {0, 0, 0},
+        {0, 32, 45},
+        {0, 64, 63},
+        {0, 128, 0},
+        {0, 192, -63},
+        {0, 255, -1},
+        {1, 0, 64},
+        {1, 127, 64},
+        {1, 128, -64},
+        {1, 255, -64},
+        {2, 0, 0},
+        {2, 64, -32},
+        {2, 127, -64},
+        {2, 128, 64},
+        {2, 192, 32},
+        {2, 255, 0},
+        {3, 0, 0},
+        {3, 64, 32},
+        {3, 128, 64},
+        {3, 129, -64},
+        {3, 192, -32},
+        {3, 255, -1},
         // Types a tracker does not have: no modulation.
-        {4, 64, 0},  {7, 200, 0},  {255, 10, 0},
+        {4, 64, 0},
+        {7, 200, 0},
+        {255, 10, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(auto_vibrato_offset(c.type, c.position), c.value)
@@ -234,9 +265,9 @@ TEST(Envelope, SustainHoldsUntilKeyOff)
 TEST(Envelope, LoopJumpComesBeforeTheSustainHold)
 {
     // The loop end is the sustain point too: the envelope loops instead of holding.
-    Instrument instrument = envelope_instrument({{0, 0}, {2, 32}, {4, 64}, {6, 0}},
-                                                ENVELOPE_ON | ENVELOPE_SUSTAIN | ENVELOPE_LOOP,
-                                                2, 1, 2);
+    Instrument instrument =
+        envelope_instrument({{0, 0}, {2, 32}, {4, 64}, {6, 0}},
+                            ENVELOPE_ON | ENVELOPE_SUSTAIN | ENVELOPE_LOOP, 2, 1, 2);
     TrackChannel channel{};
     reset_channel(&channel, &empty_sample);
     EXPECT_EQ(envelope_values(&channel, instrument, 9),
@@ -246,8 +277,8 @@ TEST(Envelope, LoopJumpComesBeforeTheSustainHold)
 TEST(Envelope, BrokenPointDataStaysInsideTheRecord)
 {
     // A point count beyond the room and a loop start past the points, as a file may hold.
-    Instrument instrument = envelope_instrument({{0, 64}, {3, 32}}, ENVELOPE_ON | ENVELOPE_LOOP, 0,
-                                                200, 1);
+    Instrument instrument =
+        envelope_instrument({{0, 64}, {3, 32}}, ENVELOPE_ON | ENVELOPE_LOOP, 0, 200, 1);
     instrument.volume_point_count = 255;
     TrackChannel channel{};
     reset_channel(&channel, &empty_sample);

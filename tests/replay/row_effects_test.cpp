@@ -7,10 +7,13 @@
 
 namespace {
 
-constexpr uint8_t C4 = 49;   // cell note of C-4: real note 48, Amiga period 1712
+constexpr uint8_t C4 = 49;  // cell note of C-4: real note 48, Amiga period 1712
 constexpr uint8_t C5 = 61;
 
-TrackChannel& track0() { return track_channels[0]; }
+TrackChannel& track0()
+{
+    return track_channels[0];
+}
 
 TEST(VolumeColumnRow, EachRange)
 {
@@ -262,8 +265,8 @@ TEST(RowEffects, EnvelopePosition)
     XmEnvelope& envelope = xm.instruments[0].volume_envelope;
     envelope.points = {{0, 64}, {10, 0}, {20, 40}};
     envelope.flags = ENVELOPE_ON;
-    put_cell(xm, 0, 0, 0, {C4, 1, 0, 0x15, 5});   // L05: in the first segment
-    put_cell(xm, 0, 1, 0, {0, 0, 0, 0x15, 40});   // L28: past the end
+    put_cell(xm, 0, 0, 0, {C4, 1, 0, 0x15, 5});  // L05: in the first segment
+    put_cell(xm, 0, 1, 0, {0, 0, 0, 0x15, 40});  // L28: past the end
     PlayedSong played(xm);
     song_tick(played.song);
     // The row's envelope step came first (64), then L05 put it at tick 5 of the fall.

@@ -11,7 +11,10 @@
 namespace {
 
 // Order position and row after each tick, as one number: order * 100 + row.
-int32_t position(const Song* song) { return song->order * 100 + song->row; }
+int32_t position(const Song* song)
+{
+    return song->order * 100 + song->row;
+}
 
 std::vector<int32_t> positions(Song* song, int ticks)
 {
@@ -113,8 +116,8 @@ TEST(PositionEffects, PatternLoopPlaysTheRowsAgainAndKeepsTheOrder)
     put_cell(xm, 0, 10, 0, {0, 0, 0, 0x0E, 0x61});  // no new start: back to row 4 once
     PlayedSong played(xm);
     std::vector<int32_t> rows = positions(played.song, 26);
-    EXPECT_EQ(rows, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 4, 5, 6, 7, 8, 4, 5, 6, 7, 8,
-                                          9, 10, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(rows, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7,  8, 4, 5, 6, 7,
+                                          8, 4, 5, 6, 7, 8, 9, 10, 4, 5, 6, 7, 8}));
 }
 
 // --- input that no well-formed module holds ----------------------------------------------
@@ -188,7 +191,8 @@ TEST(BadInput, AutoVibratoTypeAboveThreeDoesNotModulate)
     xm.instruments[0].vibrato_rate = 20;
     put_cell(xm, 0, 0, 0, {49, 1, 0, 0, 0});
     PlayedSong played(xm);
-    for (int32_t delta : tick_values(played.song, 12, [] { return track_channels[0].period_delta; }))
+    for (int32_t delta :
+         tick_values(played.song, 12, [] { return track_channels[0].period_delta; }))
         EXPECT_EQ(delta, 0);
 }
 
@@ -259,7 +263,8 @@ TEST(BadInput, RestlessModuleKeepsTicking)
                 uint8_t param = uint8_t(std::rand());
                 if (effect == 0x0E) param = uint8_t(0x60 | (param & 0x0F));
                 if (effect == 0x0F && param >= 32) param = 0;
-                put_cell(xm, pattern, row, track, {uint8_t(std::rand() % 100), 1, 0, effect, param});
+                put_cell(xm, pattern, row, track,
+                         {uint8_t(std::rand() % 100), 1, 0, effect, param});
             }
         }
     }

@@ -14,9 +14,14 @@ struct TempoCase {
 TEST(SetBpm, GivesTheFramesOfOneTick)
 {
     const TempoCase cases[] = {
-        {32, 32, 3445}, {100, 100, 1102}, {125, 125, 882}, {150, 150, 735}, {255, 255, 432},
+        {32, 32, 3445},
+        {100, 100, 1102},
+        {125, 125, 882},
+        {150, 150, 735},
+        {255, 255, 432},
         // A header tempo of 0 or less has no tick length: the usual 125 stands in.
-        {0, FALLBACK_BPM, 882}, {-7, FALLBACK_BPM, 882},
+        {0, FALLBACK_BPM, 882},
+        {-7, FALLBACK_BPM, 882},
     };
     for (const TempoCase& c : cases) {
         Song song{};

@@ -9,25 +9,39 @@ namespace {
 
 constexpr uint8_t C4 = 49;
 
-TrackChannel& track0() { return track_channels[0]; }
+TrackChannel& track0()
+{
+    return track_channels[0];
+}
 
 // A one-track song of one row: a note with the given effect, at speed 6.
 struct OneRow {
-    OneRow(uint8_t effect, uint8_t param, uint8_t volume_byte = 0, int16_t flags = 0) {
+    OneRow(uint8_t effect, uint8_t param, uint8_t volume_byte = 0, int16_t flags = 0)
+    {
         XmSong xm = one_track_song();
         xm.flags = uint16_t(flags);
         put_cell(xm, 0, 0, 0, {C4, 1, volume_byte, effect, param});
         played = std::make_unique<PlayedSong>(xm);
     }
-    std::vector<int32_t> ticks(int count, const std::function<int32_t()>& read) {
+    std::vector<int32_t> ticks(int count, const std::function<int32_t()>& read)
+    {
         return tick_values(played->song, count, read);
     }
     std::unique_ptr<PlayedSong> played;
 };
 
-int32_t period_delta() { return track0().period_delta; }
-int32_t period() { return track0().period; }
-int32_t volume() { return track0().volume; }
+int32_t period_delta()
+{
+    return track0().period_delta;
+}
+int32_t period()
+{
+    return track0().period;
+}
+int32_t volume()
+{
+    return track0().volume;
+}
 
 TEST(Arpeggio, CyclesBaseThirdAndFifthFromTickOne)
 {
@@ -37,7 +51,8 @@ TEST(Arpeggio, CyclesBaseThirdAndFifthFromTickOne)
     OneRow amiga(0, 0x37);
     int32_t third = amiga_period(51, 0) - amiga_period(48, 0);
     int32_t fifth = amiga_period(55, 0) - amiga_period(48, 0);
-    EXPECT_EQ(amiga.ticks(6, period_delta), (std::vector<int32_t>{0, third, fifth, 0, third, fifth}));
+    EXPECT_EQ(amiga.ticks(6, period_delta),
+              (std::vector<int32_t>{0, third, fifth, 0, third, fifth}));
 
     OneRow none(0, 0x00);
     none.ticks(3, period_delta);
@@ -93,7 +108,7 @@ TEST(VolumeSlide, MemoriesAndLimits)
     put_cell(xm, 0, 2, 0, {0, 0, 0, 6, 0x00});         // 600 slides with A's memory
     put_cell(xm, 0, 3, 0, {0, 0, 0, 0x0A, 0xF1});      // both nibbles: only x
     put_cell(xm, 0, 4, 0, {0, 0, 0, 0x0A, 0x0F});
-    put_cell(xm, 0, 5, 0, {0, 0, 0, 0x0A, 0x00});      // down to 0, not below
+    put_cell(xm, 0, 5, 0, {0, 0, 0, 0x0A, 0x00});  // down to 0, not below
     PlayedSong played(xm);
     EXPECT_EQ(tick_values(played.song, 15, volume),
               (std::vector<int32_t>{32, 28, 24, 24, 20, 16, 16, 12, 8, 8, 23, 38, 38, 23, 8}));
@@ -103,7 +118,10 @@ TEST(VolumeSlide, MemoriesAndLimits)
 
 TEST(VolumeColumnTicks, SlidesActOnEveryTickFineSlidesOnlyOnTheRow)
 {
-    struct Case { uint8_t byte; std::vector<int32_t> volumes; };
+    struct Case {
+        uint8_t byte;
+        std::vector<int32_t> volumes;
+    };
     const Case cases[] = {
         {0x62, {62, 60, 58, 56, 54, 52}},  // after the instrument's 64
         {0x72, {64, 64, 64, 64, 64, 64}},
@@ -120,14 +138,17 @@ TEST(VolumeColumnTicks, SlidesActOnEveryTickFineSlidesOnlyOnTheRow)
 
 TEST(MultiRetrigger, VolumeTable)
 {
-    struct Case { uint8_t param; int32_t start; std::vector<int32_t> volumes; };
+    struct Case {
+        uint8_t param;
+        int32_t start;
+        std::vector<int32_t> volumes;
+    };
     const Case cases[] = {
-        {0x61, 64, {64, 42, 28, 18}},   // two thirds
-        {0xE1, 50, {50, 64, 64, 64}},   // 75 clamped
-        {0x72, 64, {64, 64, 32, 32}},   // every second tick
-        {0x11, 2, {2, 1, 0, 0}},        // not below 0
-        {0x81, 30, {30, 30, 30, 30}},
-        {0xF1, 20, {20, 40, 64, 64}},
+        {0x61, 64, {64, 42, 28, 18}},  // two thirds
+        {0xE1, 50, {50, 64, 64, 64}},  // 75 clamped
+        {0x72, 64, {64, 64, 32, 32}},  // every second tick
+        {0x11, 2, {2, 1, 0, 0}},       // not below 0
+        {0x81, 30, {30, 30, 30, 30}}, {0xF1, 20, {20, 40, 64, 64}},
     };
     for (const Case& c : cases) {
         OneRow row(0x1B, c.param, uint8_t(0x10 + c.start));
@@ -150,11 +171,18 @@ TEST(MultiRetrigger, PendingBits)
 }
 
 // Voice of track 0 after each tick: a retrigger of a sounding voice moves it to the partner.
-int32_t voice_index() { return track0().voice->index; }
+int32_t voice_index()
+{
+    return track0().voice->index;
+}
 
 TEST(ExtendedTicks, RetriggerCutAndDelay)
 {
-    struct Case { uint8_t param; std::vector<int32_t> voices; std::vector<int32_t> volumes; };
+    struct Case {
+        uint8_t param;
+        std::vector<int32_t> voices;
+        std::vector<int32_t> volumes;
+    };
     const Case cases[] = {
         {0x92, {0, 0, 32, 32, 0, 0}, {64, 64, 64, 64, 64, 64}},  // E92: ticks 2 and 4
         {0x90, {0, 0, 0, 0, 0, 0}, {64, 64, 64, 64, 64, 64}},    // E90: never
@@ -198,7 +226,10 @@ TEST(GlobalVolumeSlide, SlidesWithoutMarkingTheTrack)
 
 TEST(PanningSlide, SlidesWithLimitsAndAlwaysMarksThePan)
 {
-    struct Case { uint8_t param; std::vector<int32_t> pans; };
+    struct Case {
+        uint8_t param;
+        std::vector<int32_t> pans;
+    };
     const Case cases[] = {
         {0x00, {128, 128, 128}},
         {0x80, {128, 136, 144}},
@@ -240,9 +271,9 @@ TEST(ProcessTickEffects, EnvelopeAndFadeoutRunOnEveryTick)
     xm.instruments[0].fadeout = 0x1000;  // stored doubled
     put_cell(xm, 0, 0, 0, {C4, 1, 0, 0x14, 0});
     PlayedSong played(xm);
-    EXPECT_EQ(tick_values(played.song, 4, [] { return track0().fadeout_volume; }),
-              (std::vector<int32_t>{65536 - 0x2000, 65536 - 0x4000, 65536 - 0x6000,
-                                    65536 - 0x8000}));
+    EXPECT_EQ(
+        tick_values(played.song, 4, [] { return track0().fadeout_volume; }),
+        (std::vector<int32_t>{65536 - 0x2000, 65536 - 0x4000, 65536 - 0x6000, 65536 - 0x8000}));
 }
 
 }  // namespace

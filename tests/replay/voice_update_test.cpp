@@ -7,7 +7,8 @@ namespace {
 
 class VoiceUpdate : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         start_playback(&song);
         song.global_volume = 64;
         channel = &track_channels[3];
@@ -17,7 +18,8 @@ protected:
         sample.loop_mode = LOOP_FORWARD;
     }
     // A note at full volume, envelope and fadeout, centred.
-    void full_volume_note() {
+    void full_volume_note()
+    {
         channel->volume = 64;
         channel->volume_envelope_value = 64;
         channel->fadeout_volume = 65536;
@@ -53,7 +55,10 @@ TEST_F(VoiceUpdate, TriggerFlipsBetweenTheTwoVoicesOfTheTrack)
 
 TEST_F(VoiceUpdate, TriggerStartsFromTheOffsetAndRampsFromSilence)
 {
-    struct Case { uint32_t start_offset; int32_t position; };
+    struct Case {
+        uint32_t start_offset;
+        int32_t position;
+    };
     const Case cases[] = {{40, 40}, {99, 99}, {100, 0}, {5000, 0}};
     for (const Case& c : cases) {
         MixerVoice* voice = channel->voice;
@@ -89,12 +94,14 @@ TEST_F(VoiceUpdate, VolumeAndGains)
 
 TEST_F(VoiceUpdate, PanningEnvelopeSwingsLessNearTheSides)
 {
-    struct Case { int32_t pan, envelope, voice_pan; };
+    struct Case {
+        int32_t pan, envelope, voice_pan;
+    };
     const Case cases[] = {
-        {128, 32, 128}, {128, 0, 0}, {128, 64, 255},  // clamped from 256
-        {20, 64, 20},   {240, 0, 240},                // f = 0 near the sides
-        {64, 48, 96},                                 // f = 2
-        {-40, 32, 0},   {300, 32, 255},               // volume-column slides past the range
+        {128, 32, 128}, {128, 0, 0},    {128, 64, 255},  // clamped from 256
+        {20, 64, 20},   {240, 0, 240},                   // f = 0 near the sides
+        {64, 48, 96},                                    // f = 2
+        {-40, 32, 0},   {300, 32, 255},                  // volume-column slides past the range
     };
     full_volume_note();
     for (const Case& c : cases) {
@@ -109,15 +116,20 @@ TEST_F(VoiceUpdate, PanningEnvelopeSwingsLessNearTheSides)
 
 TEST_F(VoiceUpdate, FrequencyBecomesA3232Step)
 {
-    struct Case { bool linear; int32_t period, period_delta; int32_t step; uint32_t fraction; };
+    struct Case {
+        bool linear;
+        int32_t period, period_delta;
+        int32_t step;
+        uint32_t fraction;
+    };
     const Case cases[] = {
-        {false, 1712, 0, 0, 814388129},     // 8362 Hz
-        {true, 4608, 0, 0, 814485521},      // 8363 Hz
+        {false, 1712, 0, 0, 814388129},       // 8362 Hz
+        {true, 4608, 0, 0, 814485521},        // 8363 Hz
         {true, 4608 + 64, 64, 0, 814485521},  // the delta raises the pitch in linear mode
-        {true, -3916, 0, 415, 4087815472},  // the integer step adds one unit to the fraction
-        {false, 200000, 0, 0, 9739154},     // below 100 Hz: 100 Hz
-        {false, -5, 0, 0, 9739154},         // a negative Amiga frequency: 100 Hz
-        {true, -200000, 0, 0, 9739154},     // too high to hold: 100 Hz
+        {true, -3916, 0, 415, 4087815472},    // the integer step adds one unit to the fraction
+        {false, 200000, 0, 0, 9739154},       // below 100 Hz: 100 Hz
+        {false, -5, 0, 0, 9739154},           // a negative Amiga frequency: 100 Hz
+        {true, -200000, 0, 0, 9739154},       // too high to hold: 100 Hz
     };
     for (const Case& c : cases) {
         song.flags = c.linear ? LINEAR_FREQUENCY_TABLE : 0;

@@ -13,33 +13,40 @@ constexpr uint32_t INSTRUMENT_HEADER_SIZE = 263;
 constexpr uint32_t EMPTY_INSTRUMENT_HEADER_SIZE = 33;
 constexpr uint32_t SAMPLE_HEADER_SIZE = 40;
 
-void put_u8(std::vector<uint8_t>& out, uint32_t value) {
+void put_u8(std::vector<uint8_t>& out, uint32_t value)
+{
     out.push_back(static_cast<uint8_t>(value));
 }
 
-void put_u16(std::vector<uint8_t>& out, uint32_t value) {
+void put_u16(std::vector<uint8_t>& out, uint32_t value)
+{
     put_u8(out, value);
     put_u8(out, value >> 8);
 }
 
-void put_u32(std::vector<uint8_t>& out, uint32_t value) {
+void put_u32(std::vector<uint8_t>& out, uint32_t value)
+{
     put_u16(out, value);
     put_u16(out, value >> 16);
 }
 
-void put_text(std::vector<uint8_t>& out, const std::string& text, size_t size) {
+void put_text(std::vector<uint8_t>& out, const std::string& text, size_t size)
+{
     for (size_t i = 0; i < size; ++i) put_u8(out, i < text.size() ? uint8_t(text[i]) : 0);
 }
 
-void put_envelope_points(std::vector<uint8_t>& out, const XmEnvelope& envelope) {
+void put_envelope_points(std::vector<uint8_t>& out, const XmEnvelope& envelope)
+{
     for (int i = 0; i < FILE_ENVELOPE_POINTS; ++i) {
-        EnvelopePoint point = i < int(envelope.points.size()) ? envelope.points[i] : EnvelopePoint{};
+        EnvelopePoint point =
+            i < int(envelope.points.size()) ? envelope.points[i] : EnvelopePoint{};
         put_u16(out, point.x);
         put_u16(out, point.y);
     }
 }
 
-std::vector<uint8_t> sample_data(const XmSample& sample) {
+std::vector<uint8_t> sample_data(const XmSample& sample)
+{
     if (sample.raw_data) return *sample.raw_data;
     std::vector<uint8_t> data;
     int16_t previous = 0;
@@ -55,7 +62,8 @@ std::vector<uint8_t> sample_data(const XmSample& sample) {
     return data;
 }
 
-void put_pattern(std::vector<uint8_t>& out, const XmPattern& pattern) {
+void put_pattern(std::vector<uint8_t>& out, const XmPattern& pattern)
+{
     std::vector<uint8_t> packed;
     if (pattern.packed) {
         packed = *pattern.packed;
@@ -72,10 +80,11 @@ void put_pattern(std::vector<uint8_t>& out, const XmPattern& pattern) {
     out.insert(out.end(), packed.begin(), packed.end());
 }
 
-void put_instrument(std::vector<uint8_t>& out, const XmInstrument& instrument) {
+void put_instrument(std::vector<uint8_t>& out, const XmInstrument& instrument)
+{
     size_t start = out.size();
-    uint32_t count = instrument.sample_count ? *instrument.sample_count
-                                             : uint32_t(instrument.samples.size());
+    uint32_t count =
+        instrument.sample_count ? *instrument.sample_count : uint32_t(instrument.samples.size());
     uint32_t header_size = instrument.header_size ? *instrument.header_size
                            : count > 0            ? INSTRUMENT_HEADER_SIZE
                                                   : EMPTY_INSTRUMENT_HEADER_SIZE;
@@ -138,16 +147,19 @@ struct ByteFile {
 
 const std::vector<uint8_t>* loading_bytes = nullptr;
 
-void* bytes_open(const char*) {
+void* bytes_open(const char*)
+{
     if (!loading_bytes) return nullptr;
     return new ByteFile{loading_bytes, 0};
 }
 
-void bytes_close(void* handle) {
+void bytes_close(void* handle)
+{
     delete static_cast<ByteFile*>(handle);
 }
 
-int32_t bytes_read(void* buffer, int32_t count, void* handle) {
+int32_t bytes_read(void* buffer, int32_t count, void* handle)
+{
     auto* file = static_cast<ByteFile*>(handle);
     int64_t size = int64_t(file->bytes->size());
     int64_t n = std::clamp<int64_t>(std::min<int64_t>(count, size - file->position), 0, size);
@@ -156,7 +168,8 @@ int32_t bytes_read(void* buffer, int32_t count, void* handle) {
     return int32_t(n);
 }
 
-void bytes_seek(void* handle, int32_t offset, uint8_t mode) {
+void bytes_seek(void* handle, int32_t offset, uint8_t mode)
+{
     auto* file = static_cast<ByteFile*>(handle);
     int64_t size = int64_t(file->bytes->size());
     if (mode == SEEK_FROM_START) file->position = offset;
@@ -165,13 +178,15 @@ void bytes_seek(void* handle, int32_t offset, uint8_t mode) {
     file->position = std::clamp<int64_t>(file->position, 0, size);
 }
 
-int32_t bytes_tell(void* handle) {
+int32_t bytes_tell(void* handle)
+{
     return int32_t(static_cast<ByteFile*>(handle)->position);
 }
 
 }  // namespace
 
-std::vector<uint8_t> pack_cell(const NoteCell& cell) {
+std::vector<uint8_t> pack_cell(const NoteCell& cell)
+{
     const uint8_t fields[5] = {cell.note, cell.instrument, cell.volume, cell.effect, cell.param};
     std::vector<uint8_t> bytes = {0x80};
     for (int i = 0; i < 5; ++i) {
@@ -183,7 +198,8 @@ std::vector<uint8_t> pack_cell(const NoteCell& cell) {
     return bytes;
 }
 
-std::vector<uint8_t> build_xm(const XmSong& song) {
+std::vector<uint8_t> build_xm(const XmSong& song)
+{
     std::vector<uint8_t> out;
     put_text(out, song.id, 17);
     put_text(out, "test module", 20);
@@ -195,8 +211,8 @@ std::vector<uint8_t> build_xm(const XmSong& song) {
     put_u16(out, song.restart_position);
     put_u16(out, song.channels);
     put_u16(out, song.pattern_count ? *song.pattern_count : uint32_t(song.patterns.size()));
-    put_u16(out, song.instrument_count ? *song.instrument_count
-                                       : uint32_t(song.instruments.size()));
+    put_u16(out,
+            song.instrument_count ? *song.instrument_count : uint32_t(song.instruments.size()));
     put_u16(out, song.flags);
     put_u16(out, song.speed);
     put_u16(out, song.bpm);
@@ -209,7 +225,8 @@ std::vector<uint8_t> build_xm(const XmSong& song) {
     return out;
 }
 
-void put_cell(XmSong& song, int pattern, int row, int channel, NoteCell cell) {
+void put_cell(XmSong& song, int pattern, int row, int channel, NoteCell cell)
+{
     if (int(song.patterns.size()) <= pattern) song.patterns.resize(pattern + 1);
     XmPattern& target = song.patterns[pattern];
     size_t cell_count = size_t(target.rows) * song.channels;
@@ -217,25 +234,29 @@ void put_cell(XmSong& song, int pattern, int row, int channel, NoteCell cell) {
     target.cells[size_t(row) * song.channels + channel] = cell;
 }
 
-XmSample sample_8bit(std::vector<int16_t> frames) {
+XmSample sample_8bit(std::vector<int16_t> frames)
+{
     XmSample sample;
     sample.frames = std::move(frames);
     return sample;
 }
 
-XmSample sample_16bit(std::vector<int16_t> frames) {
+XmSample sample_16bit(std::vector<int16_t> frames)
+{
     XmSample sample = sample_8bit(std::move(frames));
     sample.sixteen_bit = true;
     return sample;
 }
 
-XmInstrument instrument_with(XmSample sample) {
+XmInstrument instrument_with(XmSample sample)
+{
     XmInstrument instrument;
     instrument.samples.push_back(std::move(sample));
     return instrument;
 }
 
-Song* load_song_from_bytes(const std::vector<uint8_t>& bytes, SampleLoader sample_loader) {
+Song* load_song_from_bytes(const std::vector<uint8_t>& bytes, SampleLoader sample_loader)
+{
     set_stream_callbacks(bytes_open, bytes_close, bytes_read, bytes_seek, bytes_tell);
     loading_bytes = &bytes;
     Song* song = load_song("bytes", sample_loader);

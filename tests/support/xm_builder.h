@@ -48,7 +48,7 @@ struct XmSample {
 };
 
 struct XmEnvelope {
-    std::vector<EnvelopePoint> points;  // the first 12 are written
+    std::vector<EnvelopePoint> points;   // the first 12 are written
     std::optional<uint8_t> point_count;  // default points.size()
     uint8_t sustain_point = 0;
     uint8_t loop_start = 0;

@@ -9,15 +9,18 @@ namespace {
 
 constexpr int32_t PATTERN_COUNT_OFFSET = 70;  // the file's count; the Song keeps its slots
 
-int32_t count_samples(const Song* song) {
+int32_t count_samples(const Song* song)
+{
     int32_t samples = 0;
-    for (int32_t i = 0; i < song->instrument_count; ++i) samples += song->instruments[i].sample_count;
+    for (int32_t i = 0; i < song->instrument_count; ++i)
+        samples += song->instruments[i].sample_count;
     return samples;
 }
 
 }  // namespace
 
-int print_module_info(const char* path) {
+int print_module_info(const char* path)
+{
     ModuleHeader header;
     Song* song = open_module(path, INFO_MESSAGES, &header);
     if (!song) return 1;
@@ -26,10 +29,10 @@ int print_module_info(const char* path) {
         "{\"channels\": %d, \"patterns\": %d, \"pattern_slots\": %d, \"instruments\": %d, "
         "\"samples\": %d, \"song_length\": %d, \"restart_position\": %d, \"linear\": %s, "
         "\"speed\": %d, \"bpm\": %d}\n",
-        song->channel_count, count[0] | count[1] << 8, song->pattern_slots,
-        song->instrument_count, count_samples(song), song->song_length,
-        song->restart_position, (song->flags & LINEAR_FREQUENCY_TABLE) ? "true" : "false",
-        song->default_speed, song->default_bpm);
+        song->channel_count, count[0] | count[1] << 8, song->pattern_slots, song->instrument_count,
+        count_samples(song), song->song_length, song->restart_position,
+        (song->flags & LINEAR_FREQUENCY_TABLE) ? "true" : "false", song->default_speed,
+        song->default_bpm);
     free_song(song);
     return 0;
 }

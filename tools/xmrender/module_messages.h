@@ -4,9 +4,9 @@
 
 #include "tools/module_source/module_source.h"
 
-inline constexpr ModuleMessages RENDER_MESSAGES = {
-    "xmrender", nullptr, "not an Extended Module", "damaged or unsupported Extended Module",
-    "the embedded tune does not load"};
-inline constexpr ModuleMessages INFO_MESSAGES = {
-    "xmrender", "cannot open", "not an Extended Module", "damaged or unsupported Extended Module",
-    nullptr};
+inline constexpr ModuleMessages RENDER_MESSAGES = {"xmrender", nullptr, "not an Extended Module",
+                                                   "damaged or unsupported Extended Module",
+                                                   "the embedded tune does not load"};
+inline constexpr ModuleMessages INFO_MESSAGES = {"xmrender", "cannot open",
+                                                 "not an Extended Module",
+                                                 "damaged or unsupported Extended Module", nullptr};

@@ -32,8 +32,7 @@ void show_progress(WavOutput* output)
     const int64_t second = output->frames_done / OUTPUT_RATE;
     if (second == output->last_second_shown) return;
     output->last_second_shown = second;
-    std::fprintf(stderr, "\rxmrender: %lld of %lld s",
-                 static_cast<long long>(second),
+    std::fprintf(stderr, "\rxmrender: %lld of %lld s", static_cast<long long>(second),
                  static_cast<long long>((output->frames_total + OUTPUT_RATE - 1) / OUTPUT_RATE));
 }
 

@@ -13,7 +13,8 @@
 
 namespace {
 
-int usage() {
+int usage()
+{
     std::fprintf(stderr,
                  "usage: xmrender [--seconds N] [--quiet] FILE|--embedded OUT.wav\n"
                  "       xmrender --info FILE\n");
@@ -22,7 +23,8 @@ int usage() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc == 3 && std::strcmp(argv[1], "--info") == 0) return print_module_info(argv[2]);
     RenderOptions options;
     if (!parse_render_options(argc, argv, &options)) return usage();
