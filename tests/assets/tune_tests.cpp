@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "assets/assets.h"
-#include "mixer/offline_render.h"
 #include "mixer/output_stream.h"
 #include "module/memory_file.h"
 #include "module/stream_callbacks.h"
 #include "module/xm_loader.h"
+#include "support/pcm_render.h"
 
 namespace {
 
@@ -46,12 +46,6 @@ int rows_in_one_pass(const Song* song)
         rows += played;
     }
     return rows;
-}
-
-void keep_pcm(const int16_t* pcm, int32_t frame_count, void* context)
-{
-    auto* kept = static_cast<std::vector<int16_t>*>(context);
-    kept->insert(kept->end(), pcm, pcm + 2 * frame_count);
 }
 
 }  // namespace
@@ -118,8 +112,7 @@ TEST(Tune, RendersOnePassWithoutClippingOrSilentSections)
     Song* song = load_embedded();
     ASSERT_NE(nullptr, song);
     double seconds = rows_in_one_pass(song) * 0.12;
-    std::vector<int16_t> pcm;
-    render_offline(song, int64_t(seconds * OUTPUT_RATE), keep_pcm, &pcm);
+    const std::vector<int16_t> pcm = render_pcm(song, int64_t(seconds * OUTPUT_RATE));
     int peak = 0;
     for (int16_t value : pcm) peak = std::max(peak, std::abs(int(value)));
     EXPECT_LT(peak, 32000) << "the mix reaches full scale";
