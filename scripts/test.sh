@@ -19,7 +19,7 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 echo "== playback threads under TSan"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_TSAN=ON >/dev/null
-cmake --build build-tsan -j"$jobs"
+cmake --build build-tsan -j"$jobs" --target output_tests mixer_tests
 ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threads
 
 echo "== Windows build (MinGW-w64 i686)"
