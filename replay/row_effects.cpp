@@ -4,6 +4,7 @@
 #include "replay/effects.h"
 #include "replay/modulators.h"
 #include "replay/tempo.h"
+#include "replay/volume_column.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ struct RowCell {
 };
 
 using RowHandler = void (*)(RowCell* row);
-using VolumeColumnHandler = void (*)(TrackChannel* channel, uint8_t volume_byte);
 
 // --- effects -----------------------------------------------------------------------------
 
@@ -385,24 +385,10 @@ void row_extended(RowCell* row)
 
 // --- volume column -----------------------------------------------------------------------
 
-void volume_nothing(TrackChannel*, uint8_t) {}
-
 void volume_set(TrackChannel* channel, uint8_t volume_byte)
 {
     if (volume_byte > 0x50) return;  // 0x51..0x5F do nothing
     channel->volume = volume_byte - 0x10;
-    channel->pending |= PENDING_VOLUME;
-}
-
-void volume_down(TrackChannel* channel, uint8_t volume_byte)
-{
-    channel->volume = at_least(channel->volume - low_nibble(volume_byte), 0);
-    channel->pending |= PENDING_VOLUME;
-}
-
-void volume_up(TrackChannel* channel, uint8_t volume_byte)
-{
-    channel->volume = at_most(channel->volume + low_nibble(volume_byte), TRACK_VOLUME_MAX);
     channel->pending |= PENDING_VOLUME;
 }
 
@@ -419,18 +405,6 @@ void volume_vibrato_depth(TrackChannel* channel, uint8_t volume_byte)
 void volume_set_panning(TrackChannel* channel, uint8_t volume_byte)
 {
     channel->pan = 16 * low_nibble(volume_byte);
-    channel->pending |= PENDING_PAN;
-}
-
-void volume_pan_left(TrackChannel* channel, uint8_t volume_byte)
-{
-    channel->pan -= low_nibble(volume_byte);  // not clamped
-    channel->pending |= PENDING_PAN;
-}
-
-void volume_pan_right(TrackChannel* channel, uint8_t volume_byte)
-{
-    channel->pan += low_nibble(volume_byte);  // not clamped
     channel->pending |= PENDING_PAN;
 }
 

@@ -4,6 +4,7 @@
 #include "replay/effects.h"
 #include "replay/modulators.h"
 #include "replay/row_effects.h"
+#include "replay/volume_column.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ struct TickCell {
 };
 
 using TickHandler = void (*)(TickCell* tick);
-using VolumeColumnHandler = void (*)(TrackChannel* channel, uint8_t volume_byte);
 
 // Effects 5, 6 and A: up by x, or else down by y.
 void volume_slide(TrackChannel* channel)
@@ -274,37 +274,11 @@ void tick_extended(TickCell* tick)
 
 // --- volume column -----------------------------------------------------------------------
 
-void volume_nothing(TrackChannel*, uint8_t) {}
-
-void volume_down(TrackChannel* channel, uint8_t volume_byte)
-{
-    channel->volume = at_least(channel->volume - low_nibble(volume_byte), 0);
-    channel->pending |= PENDING_VOLUME;
-}
-
-void volume_up(TrackChannel* channel, uint8_t volume_byte)
-{
-    channel->volume = at_most(channel->volume + low_nibble(volume_byte), TRACK_VOLUME_MAX);
-    channel->pending |= PENDING_VOLUME;
-}
-
 void volume_vibrato(TrackChannel* channel, uint8_t volume_byte)
 {
     channel->vibrato_amount = low_nibble(volume_byte);
     apply_vibrato(channel);
     step_vibrato_position(channel);
-}
-
-void volume_pan_left(TrackChannel* channel, uint8_t volume_byte)
-{
-    channel->pan -= low_nibble(volume_byte);  // not clamped
-    channel->pending |= PENDING_PAN;
-}
-
-void volume_pan_right(TrackChannel* channel, uint8_t volume_byte)
-{
-    channel->pan += low_nibble(volume_byte);  // not clamped
-    channel->pending |= PENDING_PAN;
 }
 
 void volume_tone_porta(TrackChannel* channel, uint8_t)
