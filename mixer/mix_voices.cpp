@@ -141,11 +141,11 @@ Int4 frame_pair(const int16_t* data, int32_t frame)
 // Four such words, one per lane, loaded straight into vector lanes.
 Int4 gather_pairs(const int16_t* data, int32_t f0, int32_t f1, int32_t f2, int32_t f3)
 {
-    const Int4 low = __builtin_shuffle(frame_pair(data, f0), frame_pair(data, f1),
-                                       Int4{0, 4, 1, 5});
-    const Int4 high = __builtin_shuffle(frame_pair(data, f2), frame_pair(data, f3),
-                                        Int4{0, 4, 1, 5});
-    return __builtin_shuffle(low, high, Int4{0, 1, 4, 5});
+    const Int4 low =
+        __builtin_shufflevector(frame_pair(data, f0), frame_pair(data, f1), 0, 4, 1, 5);
+    const Int4 high =
+        __builtin_shufflevector(frame_pair(data, f2), frame_pair(data, f3), 0, 4, 1, 5);
+    return __builtin_shufflevector(low, high, 0, 1, 4, 5);
 }
 
 // After the first advance every position has the parity of the step, so clearing bit 0 and
@@ -221,8 +221,8 @@ void next_four(FourFrames& frames, const Stride& stride)
     Float4 high;
     std::memcpy(&low, out, sizeof low);
     std::memcpy(&high, out + 4, sizeof high);
-    low = low + __builtin_shuffle(x, Int4{0, 0, 1, 1}) * gains;
-    high = high + __builtin_shuffle(x, Int4{2, 2, 3, 3}) * gains;
+    low = low + __builtin_shufflevector(x, x, 0, 0, 1, 1) * gains;
+    high = high + __builtin_shufflevector(x, x, 2, 2, 3, 3) * gains;
     std::memcpy(out, &low, sizeof low);
     std::memcpy(out + 4, &high, sizeof high);
 }
@@ -232,7 +232,7 @@ void next_four(FourFrames& frames, const Stride& stride)
 {
     Float4 low;
     std::memcpy(&low, out, sizeof low);
-    low = low + __builtin_shuffle(x, Int4{0, 0, 1, 1}) * gains;
+    low = low + __builtin_shufflevector(x, x, 0, 0, 1, 1) * gains;
     std::memcpy(out, &low, sizeof low);
 }
 
@@ -298,8 +298,8 @@ using Long4 = int64_t __attribute__((vector_size(32)));
     std::memcpy(&low, out, sizeof low);
     std::memcpy(&high, out + 4, sizeof high);
     const Double4 wide = __builtin_convertvector(x, Double4);
-    const Double4 x01 = __builtin_shuffle(wide, Long4{0, 0, 1, 1});
-    const Double4 x23 = __builtin_shuffle(wide, Long4{2, 2, 3, 3});
+    const Double4 x01 = __builtin_shufflevector(wide, wide, 0, 0, 1, 1);
+    const Double4 x23 = __builtin_shufflevector(wide, wide, 2, 2, 3, 3);
     low = __builtin_convertvector(__builtin_convertvector(low, Double4) + x01 * gains[0], Float4);
     high = __builtin_convertvector(__builtin_convertvector(high, Double4) + x23 * gains[1], Float4);
     std::memcpy(out, &low, sizeof low);
