@@ -12,7 +12,7 @@
 
 #include "driver/window_proc.h"
 #include "platform/graphics_device.h"
-#include "platform/soft/sdl_window.h"
+#include "platform/sdl/sdl_window.h"
 #include "platform/soft/soft_graphics.h"
 #include "platform/window.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/soft/sdl_window.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
 

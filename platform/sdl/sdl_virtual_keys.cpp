@@ -1,5 +1,5 @@
 // SDL key codes as Windows virtual-key codes, and the characters of key presses.
-#include "platform/soft/sdl_window.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
 

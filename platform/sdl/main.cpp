@@ -2,7 +2,7 @@
 // window, then the driver runs as WinMain would run it.
 #include <SDL.h>
 
-#include "platform/soft/sdl_window.h"
+#include "platform/sdl/sdl_window.h"
 #include "platform/soft/soft_graphics.h"
 #include "platform/window.h"
 

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "platform/soft/sdl_window.h"
+#include "platform/sdl/sdl_window.h"
 #include "platform/soft/soft_graphics.h"
 #include "platform/window.h"
 

@@ -6,7 +6,7 @@
 #include <SDL.h>
 
 #include "platform/graphics_device.h"
-#include "platform/soft/sdl_window.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
 
