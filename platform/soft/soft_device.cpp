@@ -68,6 +68,17 @@ TriangleTexture texture_of(const SoftTexture* texture)
             texture->uniform_texel | alpha_fill};
 }
 
+void lose_window_devices(WindowHandle window, bool full_screen_only)
+{
+    if (window == nullptr) return;
+    for (SoftDevice* device = live_devices; device; device = device->next_device) {
+        if (device_window(*device) == window &&
+            (!full_screen_only || device->parameters.Windowed == 0) &&
+            device->cooperative_level == DEVICE_OK)
+            device->cooperative_level = DEVICE_LOST;
+    }
+}
+
 }  // namespace
 
 SoftDevice::SoftDevice(SoftDirect3D* owner, WindowHandle focus, const PresentParameters& accepted)
@@ -276,12 +287,12 @@ SoftFrame soft_last_frame(GraphicsDevice* device)
 
 void soft_window_minimised(WindowHandle window)
 {
-    if (window == nullptr) return;
-    for (SoftDevice* device = live_devices; device; device = device->next_device) {
-        if (device_window(*device) == window && device->parameters.Windowed == 0 &&
-            device->cooperative_level == DEVICE_OK)
-            device->cooperative_level = DEVICE_LOST;
-    }
+    lose_window_devices(window, true);
+}
+
+void soft_window_hidden(WindowHandle window)
+{
+    lose_window_devices(window, false);
 }
 
 void soft_window_restored(WindowHandle window)

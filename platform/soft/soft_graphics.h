@@ -42,6 +42,9 @@ SoftFrame soft_last_frame(GraphicsDevice* device);
 // Windowed devices are not affected, as on Windows.
 void soft_window_minimised(WindowHandle window);
 void soft_window_restored(WindowHandle window);
+// A window that shows nothing in either mode (a hidden page): its devices are lost whatever
+// their window mode, until soft_window_restored.
+void soft_window_hidden(WindowHandle window);
 
 // The same two transitions for one device whatever its window mode (tests, capture).
 void soft_device_lose(GraphicsDevice* device);

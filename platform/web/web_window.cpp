@@ -1,0 +1,264 @@
+// The window and message services in a page. The one window is the page's canvas; the page
+// hands its key presses and its visibility to the program through exported functions, which
+// put them in a queue that peek_message reads on the program's thread. Posted messages wait
+// in a queue of their own, sent messages call the window procedure at once, and the default
+// procedure destroys the window on WM_CLOSE, which sends WM_DESTROY, as on Windows. A hidden
+// page (or a canvas whose context is lost) loses the device in either window mode, since
+// nothing is shown then; once it is back the device asks for a reset.
+#include <emscripten/em_asm.h>
+#include <emscripten/emscripten.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "platform/soft/soft_graphics.h"
+#include "platform/web/web_layer.h"
+#include "platform/window.h"
+
+struct WindowObject {
+    bool alive;
+    WindowProc window_proc;
+};
+struct IconObject {
+    uintptr_t name;
+};
+struct CursorObject {
+    uintptr_t name;
+};
+struct BrushObject {
+    int32_t index;
+};
+
+namespace {
+
+constexpr uint32_t WM_KEYUP = 0x0101;
+constexpr int32_t CLASS_NAME_LENGTH = 64;
+constexpr int32_t QUEUE_LENGTH = 256;
+constexpr int32_t INPUT_LENGTH = 64;
+
+// Input from the page: written by the browser's main thread, read by the program's.
+struct PageInput {
+    uint32_t message;
+    WindowParam key;
+};
+PageInput input_ring[INPUT_LENGTH];
+std::atomic<uint32_t> input_written{0};
+std::atomic<uint32_t> input_read{0};
+std::atomic<bool> hidden{false};
+
+char class_name_registered[CLASS_NAME_LENGTH] = {};
+WindowProc class_window_proc = nullptr;
+WindowObject canvas = {};
+bool device_lost = false;
+
+Message queue[QUEUE_LENGTH] = {};
+int32_t queue_head = 0;
+int32_t queue_count = 0;
+bool quit_posted = false;
+int32_t quit_code = 0;
+int32_t cursor_count = 0;
+
+IconObject application_icon = {IDI_APPLICATION};
+CursorObject arrow_cursor = {IDC_ARROW};
+BrushObject stock_brushes[] = {{0}, {1}, {2}, {3}, {4}, {5}};
+
+void post(uint32_t message, WindowParam wparam, LongParam lparam)
+{
+    if (queue_count == QUEUE_LENGTH) return;  // a full queue drops input, as Windows does
+    Message& entry = queue[(queue_head + queue_count) % QUEUE_LENGTH];
+    entry = {};
+    entry.window = &canvas;
+    entry.message = message;
+    entry.wparam = wparam;
+    entry.lparam = lparam;
+    entry.time = static_cast<uint32_t>(emscripten_get_now());
+    ++queue_count;
+}
+
+void update_device_state()
+{
+    const bool lost = hidden.load();
+    if (lost == device_lost) return;
+    device_lost = lost;
+    if (lost) {
+        soft_window_hidden(&canvas);
+    } else {
+        soft_window_restored(&canvas);
+    }
+}
+
+// Moves the page's input into the message queue; without a window it goes nowhere.
+void pump_input()
+{
+    update_device_state();
+    uint32_t read = input_read.load(std::memory_order_relaxed);
+    const uint32_t written = input_written.load(std::memory_order_acquire);
+    for (; read != written; ++read) {
+        const PageInput& input = input_ring[read % INPUT_LENGTH];
+        if (canvas.alive) post(input.message, input.key, 1);
+    }
+    input_read.store(read, std::memory_order_release);
+}
+
+}  // namespace
+
+extern "C" {
+
+// A key went down (down 1) or up (down 0); the page gives its Windows virtual-key code.
+EMSCRIPTEN_KEEPALIVE void web_key(int32_t virtual_key, int32_t down)
+{
+    const uint32_t written = input_written.load(std::memory_order_relaxed);
+    if (written - input_read.load(std::memory_order_acquire) == INPUT_LENGTH) return;
+    input_ring[written % INPUT_LENGTH] = {down != 0 ? WM_KEYDOWN : WM_KEYUP,
+                                          static_cast<WindowParam>(virtual_key)};
+    input_written.store(written + 1, std::memory_order_release);
+}
+
+// The page became hidden (visible 0) or visible again, or its canvas lost its context.
+EMSCRIPTEN_KEEPALIVE void web_page_visible(int32_t visible)
+{
+    hidden.store(visible == 0);
+    if (visible == 0) release_waiting_frame();
+}
+
+}  // extern "C"
+
+bool page_hidden()
+{
+    return hidden.load();
+}
+
+WindowHandle canvas_window()
+{
+    return canvas.alive ? &canvas : nullptr;
+}
+
+bool register_window_class(const WindowClass* window_class)
+{
+    if (window_class == nullptr || window_class->class_name == nullptr ||
+        window_class->window_proc == nullptr || class_window_proc != nullptr ||
+        std::strlen(window_class->class_name) >= CLASS_NAME_LENGTH) {
+        return false;
+    }
+    std::strcpy(class_name_registered, window_class->class_name);
+    class_window_proc = window_class->window_proc;
+    return true;
+}
+
+// The page's canvas, once: there is no second window. Null when the canvas has no 2D context.
+WindowHandle create_window(uint32_t, const char* class_name, const char*, uint32_t, int32_t,
+                           int32_t, int32_t, int32_t, WindowHandle, InstanceHandle)
+{
+    if (class_window_proc == nullptr || class_name == nullptr ||
+        std::strcmp(class_name, class_name_registered) != 0 || canvas.alive) {
+        return nullptr;
+    }
+    if (MAIN_THREAD_EM_ASM_INT({ return introPage.canvasReady() ? 1 : 0; }) == 0) return nullptr;
+    canvas = {true, class_window_proc};
+    return &canvas;
+}
+
+int32_t get_system_metrics(int32_t index)
+{
+    if (index == SM_CXSCREEN) return MAIN_THREAD_EM_ASM_INT({ return screen.width; });
+    if (index == SM_CYSCREEN) return MAIN_THREAD_EM_ASM_INT({ return screen.height; });
+    return 0;
+}
+
+bool show_window(WindowHandle window, int32_t)
+{
+    return window == &canvas && canvas.alive;
+}
+
+bool update_window(WindowHandle window)
+{
+    return window == &canvas && canvas.alive;
+}
+
+int32_t show_cursor(bool show)
+{
+    cursor_count += show ? 1 : -1;
+    MAIN_THREAD_ASYNC_EM_ASM({ introPage.showCursor($0 != 0); }, cursor_count >= 0 ? 1 : 0);
+    return cursor_count;
+}
+
+bool peek_message(Message* message, WindowHandle window, uint32_t filter_min,
+                  uint32_t filter_max, uint32_t remove)
+{
+    pump_input();
+    const bool any = filter_min == 0 && filter_max == 0;
+    for (int32_t i = 0; i < queue_count; ++i) {
+        const Message& entry = queue[(queue_head + i) % QUEUE_LENGTH];
+        if ((window != nullptr && entry.window != window) ||
+            (!any && (entry.message < filter_min || entry.message > filter_max))) {
+            continue;
+        }
+        *message = entry;
+        if ((remove & PM_REMOVE) != 0) {
+            for (int32_t j = i; j + 1 < queue_count; ++j) {
+                queue[(queue_head + j) % QUEUE_LENGTH] = queue[(queue_head + j + 1) % QUEUE_LENGTH];
+            }
+            --queue_count;
+        }
+        return true;
+    }
+    // The quit message comes once nothing else is waiting.
+    if (quit_posted && (any || (WM_QUIT >= filter_min && WM_QUIT <= filter_max))) {
+        *message = {};
+        message->message = WM_QUIT;
+        message->wparam = static_cast<WindowParam>(quit_code);
+        if ((remove & PM_REMOVE) != 0) quit_posted = false;
+        return true;
+    }
+    return false;
+}
+
+// Key presses make no character messages: nothing here reads them.
+bool translate_message(const Message*)
+{
+    return false;
+}
+
+WindowResult dispatch_message(const Message* message)
+{
+    if (message->window != &canvas || !canvas.alive) return 0;
+    return canvas.window_proc(&canvas, message->message, message->wparam, message->lparam);
+}
+
+WindowResult def_window_proc(WindowHandle window, uint32_t message, WindowParam, LongParam)
+{
+    if (window != &canvas || !canvas.alive || message != WM_CLOSE) return 0;
+    canvas.window_proc(&canvas, WM_DESTROY, 0, 0);
+    canvas.alive = false;
+    queue_count = 0;  // its messages still waiting go nowhere
+    return 0;
+}
+
+void post_quit_message(int32_t exit_code)
+{
+    quit_posted = true;
+    quit_code = exit_code;
+}
+
+WindowResult send_message(WindowHandle window, uint32_t message, WindowParam wparam,
+                          LongParam lparam)
+{
+    if (window != &canvas || !canvas.alive) return 0;
+    return canvas.window_proc(&canvas, message, wparam, lparam);
+}
+
+IconHandle load_icon(InstanceHandle, uintptr_t name)
+{
+    return name == IDI_APPLICATION ? &application_icon : nullptr;
+}
+
+CursorHandle load_cursor(InstanceHandle, uintptr_t name)
+{
+    return name == IDC_ARROW ? &arrow_cursor : nullptr;
+}
+
+BrushHandle get_stock_brush(int32_t index)
+{
+    constexpr int32_t brush_count = sizeof(stock_brushes) / sizeof(stock_brushes[0]);
+    return index >= 0 && index < brush_count ? &stock_brushes[index] : nullptr;
+}

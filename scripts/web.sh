@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the web intro into build-web/site/ (the page, its scripts and the WebAssembly: every
+# file it needs) and serves it on 127.0.0.1 with the two headers that make the page
+# cross-origin isolated, which its threads need. Usage: scripts/web.sh [--build-only] [PORT]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+
+build_only=false
+port=8800
+for argument in "$@"; do
+  case "$argument" in
+    --build-only) build_only=true ;;
+    [0-9]*) port=$argument ;;
+    *) echo "usage: scripts/web.sh [--build-only] [PORT]" >&2; exit 2 ;;
+  esac
+done
+
+if ! command -v emcc >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q emscripten
+fi
+
+# Debian's emscripten wants the system python and finds its JavaScript optimiser's parser
+# under /usr/share/nodejs.
+export PATH=/usr/bin:$PATH
+export NODE_PATH=/usr/share/nodejs
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-web -j"$(nproc)" --target intro
+
+site=build-web/site
+rm -rf "$site"
+mkdir -p "$site"
+cp platform/web/page/* "$site"/
+cp build-web/driver/intro.js build-web/driver/intro.worker.js build-web/driver/intro.wasm "$site"/
+wasm_js=$(cat "$site"/intro.js "$site"/intro.worker.js "$site"/intro.wasm | wc -c)
+echo "web.sh: site in $site (intro wasm + js: $((wasm_js / 1024)) KiB)"
+$build_only && exit 0
+
+exec python3 scripts/serve_site.py "$site" "$port"
