@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the unit tests, the same tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer, the playback tests under ThreadSanitizer, and the Windows
-# cross build.
+# and UndefinedBehaviorSanitizer, the playback tests under ThreadSanitizer, the Windows
+# cross build under Wine, and the web build in headless Chromium.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -30,3 +30,7 @@ cmake --build build-win32 -j"$jobs"
 echo "== Windows program under Wine"
 scripts/windows-check.sh build-win32/driver/intro.exe build/tools/xmrender/xmrender \
   build-win32/windows-check
+
+echo "== web intro in headless Chromium"
+scripts/web-check.sh build/tools/intro-capture/intro-capture build/tools/xmrender/xmrender \
+  build-web/web-check

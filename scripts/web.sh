@@ -27,7 +27,11 @@ fi
 # under /usr/share/nodejs.
 export PATH=/usr/bin:$PATH
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
+mkdir -p build-web
+if ! emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >build-web/configure.log 2>&1; then
+  cat build-web/configure.log >&2
+  exit 1
+fi
 cmake --build build-web -j"$(nproc)" --target intro
 
 site=build-web/site

@@ -21,6 +21,8 @@ const nativeFrame = process.env.INTRO_NATIVE_FRAME;
 const nativeSound = process.env.INTRO_NATIVE_SOUND;
 const WAV_HEADER_BYTES = 44;
 
+const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
+
 function serve() {
   const server = spawn('python3', [path.join(top, 'scripts/serve_site.py'), site, '0'],
                        {stdio: ['ignore', 'pipe', 'inherit']});
@@ -115,12 +117,39 @@ test('the web intro in headless Chromium', {timeout: 240000}, async (t) => {
     assert.ok(rate > 0);
   });
 
+  await t.test('a hidden page loses the device; the intro carries on when it is back', async () => {
+    const framesDrawn = () => page.evaluate(() => introTest.framesDrawn);
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await sleep(200);
+    const hidden = await framesDrawn();
+    await sleep(500);
+    assert.equal(await framesDrawn(), hidden, 'no frame is drawn while the page is hidden');
+    await page.evaluate(() => {
+      delete document.hidden;
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await page.waitForFunction((n) => introTest.framesDrawn > n + 10, {timeout: 10000}, hidden);
+  });
+
   await t.test('Esc ends the intro, with no thread left running', async () => {
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => introTest.ended !== null, {timeout: 30000});
     const ended = await page.evaluate(() => introTest.ended);
     assert.deepEqual(ended, {exitCode: 0, threadsRunning: 0});
     assert.equal(await page.$eval('#status', (e) => e.textContent), 'The intro has ended.');
+    // Then the program's runtime exits and gives back every worker it ran threads on.
+    await page.waitForFunction(() => PThread.runningWorkers.length === 0, {timeout: 10000});
+  });
+
+  await t.test('Yes shows the intro full screen', async () => {
+    await page.goto(address);
+    await page.waitForSelector('#dialog:not([hidden])', {timeout: 30000});
+    await page.click('#yes');
+    await page.waitForFunction(() => introTest.framesDrawn > 10, {timeout: 30000});
+    assert.equal(await page.evaluate(() => document.fullscreenElement?.id), 'canvas');
   });
 
   await t.test('no console error', () => assert.deepEqual(errors, []));
