@@ -182,8 +182,8 @@ int32_t show_cursor(bool show)
     return cursor_count;
 }
 
-bool peek_message(Message* message, WindowHandle window, uint32_t filter_min,
-                  uint32_t filter_max, uint32_t remove)
+bool peek_message(Message* message, WindowHandle window, uint32_t filter_min, uint32_t filter_max,
+                  uint32_t remove)
 {
     pump_input();
     const bool any = filter_min == 0 && filter_max == 0;

@@ -255,6 +255,41 @@ TEST(SoftDeviceObjects, MinimisingAWindowLosesOnlyItsFullScreenDevice)
     EXPECT_EQ(direct3d->release(), 0u);
 }
 
+// A hidden page shows nothing in either mode: both of its window's devices are lost.
+TEST(SoftDeviceObjects, HidingAWindowLosesItsDevicesInEitherMode)
+{
+    const auto window = reinterpret_cast<WindowHandle>(uintptr_t{0x1000});
+    Direct3D* direct3d = direct3d_create(SDK_VERSION);
+    PresentParameters windowed = present_parameters(32, 32);
+    PresentParameters full_screen = present_parameters(32, 32);
+    full_screen.Windowed = 0;
+    GraphicsDevice* devices[2] = {};
+    ASSERT_EQ(direct3d->create_device(0, DEVTYPE_HAL, window, CREATE_HARDWARE_VERTEXPROCESSING,
+                                      &windowed, &devices[0]),
+              DEVICE_OK);
+    ASSERT_EQ(direct3d->create_device(0, DEVTYPE_HAL, window, CREATE_HARDWARE_VERTEXPROCESSING,
+                                      &full_screen, &devices[1]),
+              DEVICE_OK);
+    soft_window_hidden(reinterpret_cast<WindowHandle>(uintptr_t{0x2000}));
+    for (GraphicsDevice* device : devices) EXPECT_EQ(device->test_cooperative_level(), DEVICE_OK);
+    soft_window_hidden(window);
+    for (GraphicsDevice* device : devices) {
+        EXPECT_EQ(device->test_cooperative_level(), DEVICE_LOST);
+        EXPECT_EQ(device->present(), DEVICE_LOST);
+    }
+    soft_window_restored(window);
+    for (GraphicsDevice* device : devices) {
+        EXPECT_EQ(device->test_cooperative_level(), DEVICE_NOT_RESET);
+    }
+    ASSERT_EQ(devices[0]->reset(&windowed), DEVICE_OK);
+    ASSERT_EQ(devices[1]->reset(&full_screen), DEVICE_OK);
+    for (GraphicsDevice* device : devices) {
+        EXPECT_EQ(device->test_cooperative_level(), DEVICE_OK);
+        EXPECT_EQ(device->release(), 0u);
+    }
+    EXPECT_EQ(direct3d->release(), 0u);
+}
+
 // A device needs the focus window or hDeviceWindow, as on Windows, unless windowless devices
 // are allowed.
 TEST(SoftDeviceObjects, CreateDeviceNeedsAWindowUnlessWindowlessDevicesAreAllowed)
