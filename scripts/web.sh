@@ -32,7 +32,7 @@ if ! emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >build-web/confi
   cat build-web/configure.log >&2
   exit 1
 fi
-cmake --build build-web -j"$(nproc)" --target intro
+cmake --build build-web -j"${JOBS:-$(nproc)}" --target intro
 
 site=build-web/site
 rm -rf "$site"

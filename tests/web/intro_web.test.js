@@ -117,22 +117,30 @@ test('the web intro in headless Chromium', {timeout: 240000}, async (t) => {
     assert.ok(rate > 0);
   });
 
-  await t.test('a hidden page loses the device; the intro carries on when it is back', async () => {
-    const framesDrawn = () => page.evaluate(() => introTest.framesDrawn);
-    await page.evaluate(() => {
+  // A hidden page, and a canvas that lost its context, each stop the frames until they are back.
+  const losses = [
+    ['a hidden page', () => {
       Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});
       document.dispatchEvent(new Event('visibilitychange'));
-    });
-    await sleep(200);
-    const hidden = await framesDrawn();
-    await sleep(500);
-    assert.equal(await framesDrawn(), hidden, 'no frame is drawn while the page is hidden');
-    await page.evaluate(() => {
+    }, () => {
       delete document.hidden;
       document.dispatchEvent(new Event('visibilitychange'));
+    }],
+    ['a lost canvas context', () => canvas.dispatchEvent(new Event('contextlost')),
+     () => canvas.dispatchEvent(new Event('contextrestored'))],
+  ];
+  for (const [what, lose, restore] of losses) {
+    await t.test(`${what} loses the device; the intro carries on when it is back`, async () => {
+      const framesDrawn = () => page.evaluate(() => introTest.framesDrawn);
+      await page.evaluate(lose);
+      await sleep(200);
+      const lost = await framesDrawn();
+      await sleep(500);
+      assert.equal(await framesDrawn(), lost, 'no frame is drawn while the device is lost');
+      await page.evaluate(restore);
+      await page.waitForFunction((n) => introTest.framesDrawn > n + 10, {timeout: 10000}, lost);
     });
-    await page.waitForFunction((n) => introTest.framesDrawn > n + 10, {timeout: 10000}, hidden);
-  });
+  }
 
   await t.test('Esc ends the intro, with no thread left running', async () => {
     await page.keyboard.press('Escape');
@@ -150,6 +158,26 @@ test('the web intro in headless Chromium', {timeout: 240000}, async (t) => {
     await page.click('#yes');
     await page.waitForFunction(() => introTest.framesDrawn > 10, {timeout: 30000});
     assert.equal(await page.evaluate(() => document.fullscreenElement?.id), 'canvas');
+  });
+
+  await t.test('a canvas without a 2D context shows the failure message', async () => {
+    const failing = await browser.newPage();
+    failing.on('pageerror', (error) => errors.push(String(error)));
+    await failing.evaluateOnNewDocument(() => {
+      HTMLCanvasElement.prototype.getContext = () => null;
+    });
+    await failing.goto(address);
+    await failing.waitForSelector('#dialog:not([hidden])', {timeout: 30000});
+    await failing.click('#no');
+    await failing.waitForFunction(() => document.getElementById('caption').textContent !==
+                                        'Run in Fullscreen?!' && !dialog.hidden, {timeout: 30000});
+    assert.equal(await failing.$eval('#caption', (e) => e.textContent), 'Couldn\u00B4t set up DirectX.');
+    assert.equal(await failing.$eval('#text', (e) => e.textContent), 'What the...?!');
+    await failing.click('#ok');
+    await failing.waitForFunction(() => introTest.ended !== null, {timeout: 30000});
+    assert.deepEqual(await failing.evaluate(() => introTest.ended), {exitCode: 0, threadsRunning: 0});
+    assert.equal(await failing.evaluate(() => introTest.framesDrawn), 0);
+    await failing.close();
   });
 
   await t.test('no console error', () => assert.deepEqual(errors, []));

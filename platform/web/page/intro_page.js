@@ -150,8 +150,10 @@ var introPage = {
     if (sound !== null) sound.close();
     sound = null;
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-    context.fillStyle = 'black';
-    context.fillRect(0, 0, canvas.width, canvas.height);
+    if (context !== null) {
+      context.fillStyle = 'black';
+      context.fillRect(0, 0, canvas.width, canvas.height);
+    }
     canvas.classList.remove('no-cursor');
     status.textContent = 'The intro has ended.';
   },
