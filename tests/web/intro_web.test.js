@@ -1,7 +1,9 @@
 'use strict';
 // The web intro in the system's headless Chromium: the page loads without a console error,
-// asks its question, starts on No; a frame of its canvas and the first seconds of sound its
-// worklet played equal the native build's; Esc ends it with no thread left running.
+// asks its question and starts on No; a frame of its canvas and the first seconds of sound
+// its worklet played equal the native build's; a hidden page or a lost canvas context loses
+// the device until it is back; Esc ends the intro with no thread left running; Yes goes full
+// screen; a canvas without a 2D context shows the failure message. The frame rate is printed.
 //
 // Environment: INTRO_SITE (the built site), INTRO_NATIVE_FRAME (the native capture's PNG of
 // frame INTRO_FRAME), INTRO_NATIVE_SOUND (the native render's WAV of INTRO_SOUND_SECONDS).
@@ -99,7 +101,7 @@ test('the web intro in headless Chromium', {timeout: 240000}, async (t) => {
                          `${Math.floor(at / 3 / 800)}`);
   });
 
-  await t.test(`the first ${soundSeconds} s the worklet played equal the native render`, async () => {
+  await t.test(`the first ${soundSeconds} s the worklet played equal the native`, async () => {
     await page.waitForFunction(() => introTest.sound !== null, {timeout: 60000, polling: 200});
     const played = Buffer.from(await page.evaluate(() => introTest.sound), 'base64');
     const rendered = fs.readFileSync(nativeSound).subarray(WAV_HEADER_BYTES);
@@ -113,7 +115,6 @@ test('the web intro in headless Chromium', {timeout: 240000}, async (t) => {
     const rate = await page.evaluate(() => (introTest.framesDrawn - 1) * 1000 /
                                            (introTest.lastFrameTime - introTest.firstFrameTime));
     t.diagnostic(`frames per second in headless Chromium: ${rate.toFixed(1)}`);
-    console.log(`web intro: ${rate.toFixed(1)} frames per second in headless Chromium`);
     assert.ok(rate > 0);
   });
 
@@ -171,11 +172,13 @@ test('the web intro in headless Chromium', {timeout: 240000}, async (t) => {
     await failing.click('#no');
     await failing.waitForFunction(() => document.getElementById('caption').textContent !==
                                         'Run in Fullscreen?!' && !dialog.hidden, {timeout: 30000});
-    assert.equal(await failing.$eval('#caption', (e) => e.textContent), 'Couldn\u00B4t set up DirectX.');
+    const caption = await failing.$eval('#caption', (e) => e.textContent);
+    assert.equal(caption, 'Couldn\u00B4t set up DirectX.');
     assert.equal(await failing.$eval('#text', (e) => e.textContent), 'What the...?!');
     await failing.click('#ok');
     await failing.waitForFunction(() => introTest.ended !== null, {timeout: 30000});
-    assert.deepEqual(await failing.evaluate(() => introTest.ended), {exitCode: 0, threadsRunning: 0});
+    const ended = await failing.evaluate(() => introTest.ended);
+    assert.deepEqual(ended, {exitCode: 0, threadsRunning: 0});
     assert.equal(await failing.evaluate(() => introTest.framesDrawn), 0);
     await failing.close();
   });

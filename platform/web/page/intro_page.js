@@ -106,7 +106,8 @@ function drawFrames(time) {
     const number = _web_frame_number();
     _web_frame_drawn();
     if (number === introTest.captureFrame) {
-      introTest.frame = base64(new Uint8Array(context.getImageData(0, 0, width, height).data.buffer));
+      const shown = context.getImageData(0, 0, width, height);
+      introTest.frame = base64(new Uint8Array(shown.data.buffer));
     }
     if (introTest.framesDrawn++ === 0) introTest.firstFrameTime = time;
     introTest.lastFrameTime = time;
