@@ -51,8 +51,7 @@ WindowProc class_window_proc = nullptr;
 WindowObject canvas = {};
 bool device_lost = false;
 
-Message queue[QUEUE_LENGTH] = {};
-int32_t queue_head = 0;
+Message queue[QUEUE_LENGTH] = {};  // oldest first
 int32_t queue_count = 0;
 bool quit_posted = false;
 int32_t quit_code = 0;
@@ -65,7 +64,7 @@ BrushObject stock_brushes[] = {{0}, {1}, {2}, {3}, {4}, {5}};
 void post(uint32_t message, WindowParam wparam, LongParam lparam)
 {
     if (queue_count == QUEUE_LENGTH) return;  // a full queue drops input, as Windows does
-    Message& entry = queue[(queue_head + queue_count) % QUEUE_LENGTH];
+    Message& entry = queue[queue_count];
     entry = {};
     entry.window = &canvas;
     entry.message = message;
@@ -188,16 +187,14 @@ bool peek_message(Message* message, WindowHandle window, uint32_t filter_min, ui
     pump_input();
     const bool any = filter_min == 0 && filter_max == 0;
     for (int32_t i = 0; i < queue_count; ++i) {
-        const Message& entry = queue[(queue_head + i) % QUEUE_LENGTH];
+        const Message& entry = queue[i];
         if ((window != nullptr && entry.window != window) ||
             (!any && (entry.message < filter_min || entry.message > filter_max))) {
             continue;
         }
         *message = entry;
         if ((remove & PM_REMOVE) != 0) {
-            for (int32_t j = i; j + 1 < queue_count; ++j) {
-                queue[(queue_head + j) % QUEUE_LENGTH] = queue[(queue_head + j + 1) % QUEUE_LENGTH];
-            }
+            for (int32_t j = i; j + 1 < queue_count; ++j) queue[j] = queue[j + 1];
             --queue_count;
         }
         return true;
