@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/soft/soft_graphics.h"
 #include "platform/window.h"
 
 // The canvas: the one window there is.
@@ -12,7 +13,7 @@ WindowHandle canvas_window();
 
 // Present: hands the frame to the page and returns once the page has drawn it at an animation
 // frame, or at once while the page is hidden.
-void present_to_canvas(const struct SoftFrame& frame, void* user);
+void present_to_canvas(const SoftFrame& frame, void* user);
 // A page that is hidden draws nothing: a frame waiting for it is let go.
 void release_waiting_frame();
 bool page_hidden();
