@@ -137,8 +137,8 @@ int main(int argc, char** argv)
             return 1;
         if (native.width != SCREEN_WIDTH || native.height != SCREEN_HEIGHT ||
             windows.width != SCREEN_WIDTH || windows.height != SCREEN_HEIGHT) {
-            std::fprintf(stderr, "frame-compare: frame %ld is not %d x %d on both sides\n",
-                         number, SCREEN_WIDTH, SCREEN_HEIGHT);
+            std::fprintf(stderr, "frame-compare: frame %ld is not %d x %d on both sides\n", number,
+                         SCREEN_WIDTH, SCREEN_HEIGHT);
             return 1;
         }
         const std::vector<bool> open = open_areas.of_frame(number);
@@ -149,9 +149,9 @@ int main(int argc, char** argv)
             if (!open[i]) add_pixel(&fixed, difference);
         }
         const bool frame_within = whole.within(options.whole) && fixed.within(options.fixed);
-        std::printf("%5ld  %8.3f %%  %7d  |  %22.3f %%  %7d%s\n", number,
-                    whole.identical_percent(), whole.largest, fixed.identical_percent(),
-                    fixed.largest, frame_within ? "" : "  <- outside the bounds");
+        std::printf("%5ld  %8.3f %%  %7d  |  %22.3f %%  %7d%s\n", number, whole.identical_percent(),
+                    whole.largest, fixed.identical_percent(), fixed.largest,
+                    frame_within ? "" : "  <- outside the bounds");
         within = within && frame_within;
     }
     if (!within) std::fprintf(stderr, "frame-compare: frames outside the bounds\n");
