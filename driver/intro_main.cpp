@@ -24,7 +24,6 @@ constexpr char QUESTION_CAPTION[] = "Run in Fullscreen?!";
 constexpr char FAILURE_TEXT[] = "What the...?!";
 constexpr char FAILURE_CAPTION[] = "Couldn\u00B4t set up DirectX.";
 
-constexpr int32_t COOPERATIVE_LEVEL_QUERIES = 3;
 constexpr uint32_t LOST_DEVICE_SLEEP_MS = 1;
 
 // False from a failed reset or re-initialisation until one succeeds: no frame is drawn
@@ -42,20 +41,29 @@ void reset_graphics()
     if (!graphics_ready) sleep_ms(LOST_DEVICE_SLEEP_MS);
 }
 
-void act_on_device_state(DeviceResult state)
+void render_when_usable(DeviceResult state)
 {
-    if (state == DEVICE_OK) {
-        if (graphics_ready) {
-            render_frame();
-        } else {
-            reset_graphics();
-        }
-    } else if (state == DEVICE_LOST) {
-        sleep_ms(LOST_DEVICE_SLEEP_MS);
-    } else if (state == DEVICE_NOT_RESET) {
-        reset_graphics();
-    }
+    if (state == DEVICE_OK && graphics_ready) render_frame();
 }
+
+void sleep_when_lost(DeviceResult state)
+{
+    if (state == DEVICE_LOST) sleep_ms(LOST_DEVICE_SLEEP_MS);
+}
+
+// A usable device whose last reset or re-initialisation failed is reset again here too.
+void reset_when_asked(DeviceResult state)
+{
+    if (state == DEVICE_NOT_RESET || (state == DEVICE_OK && !graphics_ready)) reset_graphics();
+}
+
+// An idle pass asks for the device's state three times, each answer for its own action: a
+// usable device renders one frame and then normally answers 0 twice more, doing nothing.
+void (*const COOPERATIVE_LEVEL_ACTIONS[])(DeviceResult state) = {
+    render_when_usable,
+    sleep_when_lost,
+    reset_when_asked,
+};
 
 }  // namespace
 
@@ -109,9 +117,7 @@ int32_t win_main(InstanceHandle instance, int32_t show_command)
             dispatch_message(&message);
             continue;
         }
-        for (int32_t query = 0; query < COOPERATIVE_LEVEL_QUERIES; ++query) {
-            act_on_device_state(device->test_cooperative_level());
-        }
+        for (const auto act : COOPERATIVE_LEVEL_ACTIONS) act(device->test_cooperative_level());
     }
 
     stop_music();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the unit tests, the same tests under AddressSanitizer
 # and UndefinedBehaviorSanitizer, the playback tests under ThreadSanitizer, the Windows
-# cross build under Wine, and the web build in headless Chromium.
+# cross build under Wine (its sound and its frames against the native ones), and the web build
+# in headless Chromium.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -30,6 +31,11 @@ cmake --build build-win32 -j"$jobs"
 echo "== Windows program under Wine"
 scripts/windows-check.sh build-win32/driver/intro.exe build/tools/xmrender/xmrender \
   build-win32/windows-check
+
+echo "== Windows frames under Wine against the native frames"
+scripts/windows-frames.sh build-win32/tools/intro-capture-win32/intro-capture-win32.exe \
+  build/tools/intro-capture/intro-capture build/tools/frame-compare/frame-compare \
+  build-win32/windows-frames
 
 echo "== web intro in headless Chromium"
 scripts/web-check.sh build/tools/intro-capture/intro-capture build/tools/xmrender/xmrender \

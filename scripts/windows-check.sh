@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the Windows program under Wine on a virtual display: answers the start-up question,
-# lets it run, takes a screenshot, ends it with Esc and checks the exit code; the sound it
-# handed to waveOut (recorded through ALSA's file plugin) must begin with exactly the bytes of
-# the native offline render.
+# lets it run, takes a screenshot, ends it with Esc and checks the exit code; the whole sound it
+# handed to waveOut (recorded through ALSA's file plugin, at least 10 s) must be exactly the
+# bytes of the native offline render.
 # Usage: scripts/windows-check.sh INTRO_EXE XMRENDER OUT_DIR
 set -euo pipefail
 intro_exe=$(realpath "$1")
@@ -65,12 +65,18 @@ status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { echo "windows-check: exit code $status"; exit 1; }
 
-# The first ring (100 blocks of 884 frames) is rendered before the device starts, so the
-# device's first 353600 bytes are exactly the offline render's first 353600 bytes.
-"$xmrender" --quiet --seconds 3 --embedded "$out/native.wav"
+# Everything the intro handed to waveOut, from its first byte to the reset at the end, must
+# be the native offline render of the tune, byte for byte, over at least 10 s.
+recorded=$(stat -c %s "$out/sound.raw")
+bytes_per_second=176400  # 44100 frames of 16-bit stereo
+if [ "$recorded" -lt $((10 * bytes_per_second)) ]; then
+  echo "windows-check: only $recorded bytes of sound were recorded, less than 10 s"
+  exit 1
+fi
+"$xmrender" --quiet --seconds $((recorded / bytes_per_second + 2)) --embedded "$out/native.wav"
 tail -c +45 "$out/native.wav" > "$out/native.raw"  # the PCM after the 44-byte WAV header
-if ! cmp -n 353600 "$out/native.raw" "$out/sound.raw"; then
+if ! cmp -n "$recorded" "$out/native.raw" "$out/sound.raw"; then
   echo "windows-check: the sound of the Windows program differs from the native render"
   exit 1
 fi
-echo "windows-check: passed (screenshot: $out/screenshot.png)"
+echo "windows-check: passed ($((recorded / bytes_per_second)) s of identical sound; screenshot: $out/screenshot.png)"

@@ -7,6 +7,14 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/soft/soft_threads.h"
+
+namespace {
+
+SoftSleepHook sleep_hook = nullptr;
+
+}  // namespace
+
 struct ThreadObject {
     std::thread thread;
 };
@@ -42,5 +50,11 @@ void close_thread(ThreadHandle thread)
 
 void sleep_ms(uint32_t milliseconds)
 {
+    if (sleep_hook) sleep_hook(milliseconds);
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void soft_set_sleep_hook(SoftSleepHook hook)
+{
+    sleep_hook = hook;
 }

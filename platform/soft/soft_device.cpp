@@ -23,6 +23,8 @@ constexpr RenderStateDefault RENDER_STATE_DEFAULTS[] = {
 
 SoftPresentHook present_hook = nullptr;
 void* present_hook_user = nullptr;
+SoftDeviceCallHook device_call_hook = nullptr;
+void* device_call_hook_user = nullptr;
 SoftDevice* live_devices = nullptr;
 
 SoftVertex read_vertex(const uint8_t* bytes)
@@ -134,6 +136,8 @@ uint32_t SoftDevice::release()
 
 DeviceResult SoftDevice::test_cooperative_level()
 {
+    if (device_call_hook)
+        device_call_hook(SoftDeviceCall::cooperative_level, this, device_call_hook_user);
     return cooperative_level;
 }
 
@@ -141,6 +145,7 @@ DeviceResult SoftDevice::test_cooperative_level()
 // device waiting for another one.
 DeviceResult SoftDevice::reset(PresentParameters* new_parameters)
 {
+    if (device_call_hook) device_call_hook(SoftDeviceCall::reset, this, device_call_hook_user);
     if (new_parameters == nullptr) return DEVICE_INVALID_CALL;
     if (cooperative_level == DEVICE_LOST) return DEVICE_LOST;
     PresentParameters accepted;
@@ -278,6 +283,12 @@ void soft_set_present_hook(SoftPresentHook hook, void* user)
 {
     present_hook = hook;
     present_hook_user = user;
+}
+
+void soft_set_device_call_hook(SoftDeviceCallHook hook, void* user)
+{
+    device_call_hook = hook;
+    device_call_hook_user = user;
 }
 
 SoftFrame soft_last_frame(GraphicsDevice* device)

@@ -49,3 +49,10 @@ void soft_window_hidden(WindowHandle window);
 // The same two transitions for one device whatever its window mode (tests, capture).
 void soft_device_lose(GraphicsDevice* device);
 void soft_device_restore(GraphicsDevice* device);
+
+// Tests that script a device's state: called at the start of every TestCooperativeLevel and
+// every Reset of every device, before the device answers; the hook may lose or restore it
+// (soft_device_lose, soft_device_restore). Null stops it.
+enum class SoftDeviceCall { cooperative_level, reset };
+using SoftDeviceCallHook = void (*)(SoftDeviceCall call, GraphicsDevice* device, void* user);
+void soft_set_device_call_hook(SoftDeviceCallHook hook, void* user);

@@ -7,6 +7,8 @@
 
 #include <d3d9.h>
 
+#include "platform/win32/win32_graphics.h"
+
 // Direct3D 9 refuses LockRect while a surface's GDI context is out, yet the scroller draws
 // glyphs through a lock while it keeps the strip's context. So the context handed out only
 // names the surface; bit_blt takes the real GDI context for the copy alone.
@@ -15,6 +17,9 @@ struct DeviceContext {
 };
 
 namespace {
+
+Win32PresentHook present_hook = nullptr;
+void* present_hook_user = nullptr;
 
 HWND native_window(WindowHandle window)
 {
@@ -236,7 +241,11 @@ struct Win32Device final : GraphicsDevice {
         return device->DrawPrimitive(static_cast<D3DPRIMITIVETYPE>(type), start_vertex,
                                      primitive_count);
     }
-    DeviceResult present() override { return device->Present(nullptr, nullptr, nullptr, nullptr); }
+    DeviceResult present() override
+    {
+        if (present_hook) present_hook(present_hook_user);
+        return device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
     uint32_t release() override
     {
         const ULONG left = device->Release();
@@ -272,6 +281,12 @@ struct Win32Direct3D final : Direct3D {
 };
 
 }  // namespace
+
+void win32_set_present_hook(Win32PresentHook hook, void* user)
+{
+    present_hook = hook;
+    present_hook_user = user;
+}
 
 Direct3D* direct3d_create(uint32_t sdk_version)
 {

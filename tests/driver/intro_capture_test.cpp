@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -92,6 +93,18 @@ TEST_F(IntroCapture, FramesAndTheSoundInStep)
         << "the captured sound is not the offline render from its first frame";
 }
 
+TEST_F(IntroCapture, OnlyTheChosenFrames)
+{
+    const std::filesystem::path out = directory / "frames";
+    ASSERT_EQ(run({"--frames", "12", "--only", "12,3,3", "--out", out.string()}), 0) << log();
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    const std::vector<std::string> expected = {"frame_00003.png", "frame_00012.png", "intro.wav"};
+    EXPECT_EQ(written, expected);
+}
+
 TEST_F(IntroCapture, OneVideoWithBoth)
 {
     if (!program_on_path("ffmpeg") || !program_on_path("ffprobe")) {
@@ -112,7 +125,11 @@ TEST_F(IntroCapture, RefusesBadArguments)
 {
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
              {}, {"--frames", "10"}, {"--frames", "0", "--out", "x"}, {"--seconds", "-1", "--out", "x"},
-             {"--seconds", "2"}, {"--frames", "1", "--out"}}) {
+             {"--seconds", "2"}, {"--frames", "1", "--out"},
+             {"--frames", "5", "--only", "6", "--out", "x"},
+             {"--frames", "5", "--only", "1,,2", "--out", "x"},
+             {"--frames", "5", "--only", "0", "--out", "x"},
+             {"--frames", "5", "--only", "2", "--video", "x.mp4"}}) {
         EXPECT_EQ(run(arguments), 2) << testing::PrintToString(arguments);
     }
 }

@@ -1,12 +1,13 @@
-// intro-capture (--frames N | --seconds S) [--out DIR] [--video FILE]
+// intro-capture (--frames N | --seconds S) [--only LIST] [--out DIR] [--video FILE]
 //
 // Runs the whole intro on the software device without a window, frame by frame at a fixed
 // 60 Hz: one render_frame per frame as the intro's frame loop does, and the intro's music
 // played into the capture sink, 735 sound frames per video frame, the first video frame with
 // the first sound frame. Writes every presented frame to DIR/frame_00001.png,
-// DIR/frame_00002.png, ..., the sound to DIR/intro.wav, and with --video muxes both into one
-// video file with ffmpeg. With --video alone the frames and the sound are kept in a temporary
-// folder that is removed afterwards. On a terminal a progress line counts the frames.
+// DIR/frame_00002.png, ... (with --only just the frames of the comma-separated list), the
+// sound to DIR/intro.wav, and with --video muxes both into one video file with ffmpeg. With
+// --video alone the frames and the sound are kept in a temporary folder that is removed
+// afterwards. On a terminal a progress line counts the frames.
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,12 +28,12 @@
 #include "platform/soft/soft_graphics.h"
 #include "png_writer.h"
 #include "sound_capture.h"
+#include "tools/frame_choice/frame_choice.h"
 #include "tools/wav/wav_file.h"
 #include "video_mux.h"
 
 namespace {
 
-constexpr long MAX_FRAMES = 99999;  // five digits in the frame names
 constexpr char FRAME_PATTERN[] = "frame_%05ld.png";
 constexpr char FFMPEG_FRAME_PATTERN[] = "frame_%05d.png";
 constexpr char SOUND_NAME[] = "intro.wav";
@@ -40,6 +41,7 @@ constexpr long PROGRESS_EVERY_FRAMES = 10;
 
 struct Options {
     long frames = 0;
+    FrameChoice chosen;
     const char* out = nullptr;
     const char* video = nullptr;
 };
@@ -47,8 +49,10 @@ struct Options {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: intro-capture (--frames N | --seconds S) [--out DIR] [--video FILE]\n"
+                 "usage: intro-capture (--frames N | --seconds S) [--only LIST] [--out DIR] "
+                 "[--video FILE]\n"
                  "  writes DIR/frame_00001.png ... and DIR/%s at %d frames per second;\n"
+                 "  --only N,N,...: just these frames (not with --video);\n"
                  "  --video muxes them into FILE with ffmpeg (DIR is then optional)\n",
                  SOUND_NAME, CAPTURE_FRAME_RATE);
     return 2;
@@ -63,17 +67,20 @@ bool parse_options(int argc, char** argv, Options* options)
             char* end = nullptr;
             errno = 0;
             options->frames = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || errno != 0 || options->frames <= 0 || options->frames > MAX_FRAMES)
+            if (*end != '\0' || errno != 0 || options->frames <= 0 ||
+                options->frames > MAX_CAPTURED_FRAMES)
                 return false;
         } else if (argument == "--seconds") {
             char* end = nullptr;
             errno = 0;
             const double seconds = std::strtod(argv[++i], &end);
             if (*end != '\0' || errno != 0 || !(seconds > 0) ||
-                seconds * CAPTURE_FRAME_RATE > MAX_FRAMES)
+                seconds * CAPTURE_FRAME_RATE > MAX_CAPTURED_FRAMES)
                 return false;
             options->frames = std::lround(seconds * CAPTURE_FRAME_RATE);
             if (options->frames == 0) options->frames = 1;
+        } else if (argument == "--only") {
+            if (!parse_frame_choice(argv[++i], &options->chosen)) return false;
         } else if (argument == "--out") {
             options->out = argv[++i];
         } else if (argument == "--video") {
@@ -82,7 +89,10 @@ bool parse_options(int argc, char** argv, Options* options)
             return false;
         }
     }
-    return options->frames > 0 && (options->out != nullptr || options->video != nullptr);
+    const bool choice_ok = options->chosen.last() <= options->frames &&
+                           (options->chosen.numbers.empty() || options->video == nullptr);
+    return options->frames > 0 && choice_ok &&
+           (options->out != nullptr || options->video != nullptr);
 }
 
 // What the intro's start-up does before the graphics: note the scroll text's length and copy
@@ -114,8 +124,8 @@ void show_progress(long number, long frames)
     if (number == frames) std::fprintf(stderr, "\n");
 }
 
-// Renders and writes every frame with its sound; false at the first failure.
-bool capture(const std::filesystem::path& directory, long frames)
+// Renders every frame, writes the chosen ones and the whole sound; false at the first failure.
+bool capture(const std::filesystem::path& directory, long frames, const FrameChoice& chosen)
 {
     const std::string sound_path = (directory / SOUND_NAME).string();
     WavFile wav;
@@ -141,7 +151,7 @@ bool capture(const std::filesystem::path& directory, long frames)
     bool written = true;
     for (long number = 1; number <= frames && written; ++number) {
         render_frame();
-        written = write_frame(directory, number);
+        if (chosen.includes(number)) written = write_frame(directory, number);
         const std::vector<uint8_t> sound = capture_frame_sound();
         append_wav(&wav, sound.data(), sound.size());
         if (progress) show_progress(number, frames);
@@ -184,7 +194,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    int status = capture(directory, options.frames) ? 0 : 1;
+    int status = capture(directory, options.frames, options.chosen) ? 0 : 1;
     if (status == 0 && options.out != nullptr) {
         std::printf("intro-capture: %ld frames and %s in %s\n", options.frames, SOUND_NAME,
                     options.out);

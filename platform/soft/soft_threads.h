@@ -1,0 +1,9 @@
+// A control of the native thread services that has no Windows counterpart.
+#pragma once
+
+#include <cstdint>
+
+// Tests that watch the sleeps: called by every sleep_ms, on the sleeping thread, before it
+// sleeps. Set it while no other thread of the platform runs; null stops it.
+using SoftSleepHook = void (*)(uint32_t milliseconds);
+void soft_set_sleep_hook(SoftSleepHook hook);
