@@ -7,11 +7,11 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/soft/soft_threads.h"
+#include "platform/sdl/sdl_threads.h"
 
 namespace {
 
-SoftSleepHook sleep_hook = nullptr;
+SdlSleepHook sleep_hook = nullptr;
 
 }  // namespace
 
@@ -54,7 +54,7 @@ void sleep_ms(uint32_t milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void soft_set_sleep_hook(SoftSleepHook hook)
+void sdl_set_sleep_hook(SdlSleepHook hook)
 {
     sleep_hook = hook;
 }

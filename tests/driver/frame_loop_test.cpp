@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "driver/intro_main.h"
-#include "platform/soft/sdl_window.h"
+#include "platform/sdl/sdl_window.h"
 #include "platform/soft/soft_graphics.h"
-#include "platform/soft/soft_threads.h"
+#include "platform/sdl/sdl_threads.h"
 #include "platform/window.h"
 
 namespace {
@@ -108,11 +108,11 @@ TEST(FrameLoop, ActsOnEachCooperativeLevelAnswerOnItsOwn)
     main_thread = std::this_thread::get_id();
     soft_set_device_call_hook(on_device_call, nullptr);
     soft_set_present_hook(on_present, nullptr);
-    soft_set_sleep_hook(on_sleep);
+    sdl_set_sleep_hook(on_sleep);
 
     const int32_t exit_code = win_main(nullptr, SW_SHOWNORMAL);
 
-    soft_set_sleep_hook(nullptr);
+    sdl_set_sleep_hook(nullptr);
     soft_set_present_hook(nullptr, nullptr);
     soft_set_device_call_hook(nullptr, nullptr);
     EXPECT_EQ(exit_code, 0);
