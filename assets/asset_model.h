@@ -1,12 +1,15 @@
 // The context model that the asset packer (tools/assetpack) and the unpacker share: it predicts
 // an asset bit by bit from the bytes before it, so that a binary arithmetic coder stores each bit
-// in about as many bits as the prediction was uncertain. Packer and unpacker run the very same
-// integer arithmetic, so they always agree on every prediction.
+// in about as many bits as the prediction was uncertain. Each context hashes its earlier bytes
+// and the bits of the current byte so far into a table of counters that learn how often a 1
+// follows; a mixer, with one set of learnt weights per partial byte, weighs their predictions in
+// the logistic domain. Packer and unpacker run the very same integer arithmetic, so they always
+// agree on every prediction.
 #pragma once
 
 #include <cstdint>
 
-constexpr int MODEL_CONTEXTS = 6;     // contexts per model, each mixing in one prediction
+constexpr int MODEL_CONTEXTS = 8;     // contexts per model, each mixing in one prediction
 constexpr int MODEL_NEIGHBOURS = 4;   // earlier bytes that one context can look at
 constexpr int PROBABILITY_BITS = 12;  // predictions are 1..4095 out of 4096 for a 1 bit
 
