@@ -7,12 +7,12 @@
 #   SIZE    the size the file must have, or 0 for any size (then SYMBOL_size is defined too)
 #   FORM    how SYMBOL is defined:
 #             array      the bytes themselves
-#             reference  the bytes, reached through SYMBOL, a reference to them (assets.h
-#                        declares the assets that may be stored packed so)
-#             packed     the bytes of PACKED, which unpack_assets turns into the asset in
-#                        writable storage that SYMBOL refers to; the PackedAsset record
-#                        SYMBOL_packed describes them
-#             record     only the PackedAsset record, over storage of its own (for tests)
+#             reference  the bytes, and SYMBOL a reference to them (assets.h declares the assets
+#                        that a build may store packed as references)
+#             packed     the bytes of PACKED and writable storage for the asset, which SYMBOL
+#                        refers to and unpack_assets fills; the PackedAsset record SYMBOL_packed
+#                        describes both
+#             record     the same without SYMBOL: the record and its storage only (for tests)
 #   PACKED  for the forms packed and record: the file tools/assetpack made from INPUT
 #   ROW_LENGTH  for the forms packed and record: the model shape it was packed with (0: stream)
 

@@ -16,5 +16,6 @@ struct PackedAsset {
 extern const PackedAsset* const packed_assets[];
 extern const int32_t packed_asset_count;
 
-// Unpacks every packed asset into its storage; runs once at start-up, before any asset is used.
+// Unpacks every packed asset into its storage. A program that stores assets packed calls it
+// once at start-up, before it uses any asset (the Windows intro's WinMain does).
 void unpack_assets();
