@@ -39,3 +39,16 @@ void start_byte(AssetModel* model, const uint8_t* data, int32_t position);
 // the bit that came.
 int32_t predict_bit(AssetModel* model);
 void learn_bit(AssetModel* model, int32_t bit);
+
+// The binary arithmetic coder's interval [low, high], split for a bit that is 1 with
+// probability p / 4096: a 1 keeps [low, middle], a 0 keeps [middle + 1, high]. Packer and
+// unpacker split alike, and both move a byte out once the interval's top byte has settled.
+inline uint32_t split_interval(uint32_t low, uint32_t high, int32_t p)
+{
+    return low + ((high - low) >> PROBABILITY_BITS) * static_cast<uint32_t>(p);
+}
+
+inline bool top_byte_settled(uint32_t low, uint32_t high)
+{
+    return ((low ^ high) & 0xFF000000u) == 0;
+}

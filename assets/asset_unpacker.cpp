@@ -6,8 +6,8 @@ void unpack_asset(const uint8_t* packed, int32_t packed_size, const ModelShape& 
     int32_t read = 0;
     auto next_byte = [&]() -> uint32_t { return read < packed_size ? packed[read++] : 0; };
 
-    // The coder's interval [low, high] narrows with every bit; `code` is the packed number
-    // inside it, read 8 bits at a time as the interval's top bytes settle.
+    // The interval [low, high] narrows with every bit; `code`, the packed bytes read as one
+    // number, lies inside it and takes in a byte whenever the packer wrote one out.
     uint32_t low = 0, high = 0xFFFFFFFFu, code = 0;
     for (int i = 0; i < 4; ++i) code = (code << 8) | next_byte();
 
@@ -16,8 +16,7 @@ void unpack_asset(const uint8_t* packed, int32_t packed_size, const ModelShape& 
         start_byte(model, out, position);
         int32_t byte = 0;
         for (int b = 0; b < 8; ++b) {
-            const uint32_t p = static_cast<uint32_t>(predict_bit(model));
-            const uint32_t middle = low + ((high - low) >> PROBABILITY_BITS) * p;
+            const uint32_t middle = split_interval(low, high, predict_bit(model));
             const int32_t bit = code <= middle ? 1 : 0;
             if (bit) {
                 high = middle;
@@ -26,7 +25,7 @@ void unpack_asset(const uint8_t* packed, int32_t packed_size, const ModelShape& 
             }
             learn_bit(model, bit);
             byte = (byte << 1) | bit;
-            while (((low ^ high) & 0xFF000000u) == 0) {
+            while (top_byte_settled(low, high)) {
                 low <<= 8;
                 high = (high << 8) | 0xFF;
                 code = (code << 8) | next_byte();

@@ -11,15 +11,14 @@ std::vector<uint8_t> pack_asset(const std::vector<uint8_t>& raw, const ModelShap
         start_byte(model, raw.data(), position);
         for (int b = 7; b >= 0; --b) {
             const int32_t bit = (raw[static_cast<std::size_t>(position)] >> b) & 1;
-            const uint32_t p = static_cast<uint32_t>(predict_bit(model));
-            const uint32_t middle = low + ((high - low) >> PROBABILITY_BITS) * p;
+            const uint32_t middle = split_interval(low, high, predict_bit(model));
             if (bit) {
                 high = middle;
             } else {
                 low = middle + 1;
             }
             learn_bit(model, bit);
-            while (((low ^ high) & 0xFF000000u) == 0) {
+            while (top_byte_settled(low, high)) {
                 packed.push_back(static_cast<uint8_t>(high >> 24));
                 low <<= 8;
                 high = (high << 8) | 0xFF;
