@@ -5,26 +5,68 @@
 #   SYMBOL  the array's name, declared in assets/assets.h
 #   TYPE    uint8_t, or char for texts (a NUL is appended)
 #   SIZE    the size the file must have, or 0 for any size (then SYMBOL_size is defined too)
-file(READ ${INPUT} hex HEX)
-string(LENGTH "${hex}" hex_length)
-math(EXPR byte_count "${hex_length} / 2")
+#   FORM    how SYMBOL is defined:
+#             array      the bytes themselves
+#             reference  the bytes, and SYMBOL a reference to them (assets.h declares the assets
+#                        that a build may store packed as references)
+#             packed     the bytes of PACKED and writable storage for the asset, which SYMBOL
+#                        refers to and unpack_assets fills; the PackedAsset record SYMBOL_packed
+#                        describes both
+#             record     the same without SYMBOL: the record and its storage only (for tests)
+#   PACKED  for the forms packed and record: the file tools/assetpack made from INPUT
+#   ROW_LENGTH  for the forms packed and record: the model shape it was packed with (0: stream)
+
+# The bytes of a file as a list of C++ values, 32 to a line so that a compiler reads them fast.
+function(byte_values file out_values out_count)
+  file(READ ${file} hex HEX)
+  string(LENGTH "${hex}" hex_length)
+  math(EXPR count "${hex_length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REPEAT "0x..," 32 line_of_values)
+  string(REGEX REPLACE "(${line_of_values})" "\\1\n" bytes "${bytes}")
+  set(${out_values} "${bytes}" PARENT_SCOPE)
+  set(${out_count} ${count} PARENT_SCOPE)
+endfunction()
+
+if(NOT DEFINED FORM)
+  set(FORM array)
+endif()
+
+file(SIZE ${INPUT} byte_count)
 if(NOT SIZE EQUAL 0 AND NOT byte_count EQUAL SIZE)
   message(FATAL_ERROR "${INPUT} holds ${byte_count} bytes, ${SIZE} expected")
 endif()
-
-string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-# Break the list into lines of 32 values, so the generated file stays readable to a compiler.
-string(REPEAT "0x..," 32 line_of_values)
-string(REGEX REPLACE "(${line_of_values})" "\\1\n" bytes "${bytes}")
-
-if(TYPE STREQUAL "char")
-  math(EXPR array_size "${byte_count} + 1")
-  set(body "const char ${SYMBOL}[${array_size}] = {\n${bytes}0};\n")
-elseif(SIZE EQUAL 0)
-  set(body "const uint8_t ${SYMBOL}[${byte_count}] = {\n${bytes}};\nconst int32_t ${SYMBOL}_size = ${byte_count};\n")
+if(SIZE EQUAL 0)
+  set(bound "")
+  set(size_definition "const int32_t ${SYMBOL}_size = ${byte_count};\n")
 else()
-  set(body "const uint8_t ${SYMBOL}[${byte_count}] = {\n${bytes}};\n")
+  set(bound ${byte_count})
+  set(size_definition "")
+endif()
+set(includes "#include \"assets/assets.h\"\n")
+
+if(FORM STREQUAL "array" OR FORM STREQUAL "reference")
+  byte_values(${INPUT} bytes count)
+  if(TYPE STREQUAL "char")
+    math(EXPR array_size "${byte_count} + 1")
+    set(body "const char ${SYMBOL}[${array_size}] = {\n${bytes}0};\n")
+  elseif(FORM STREQUAL "reference")
+    set(body "namespace {\nconst uint8_t bytes[${byte_count}] = {\n${bytes}};\n}  // namespace\n\n")
+    string(APPEND body "const uint8_t (&${SYMBOL})[${bound}] = bytes;\n${size_definition}")
+  else()
+    set(body "const uint8_t ${SYMBOL}[${byte_count}] = {\n${bytes}};\n${size_definition}")
+  endif()
+else()
+  byte_values(${PACKED} bytes packed_count)
+  set(includes "${includes}#include \"assets/packed_assets.h\"\n")
+  set(body "namespace {\nuint8_t unpacked[${byte_count}];\nconst uint8_t packed[${packed_count}] = {\n${bytes}};\n}  // namespace\n\n")
+  if(FORM STREQUAL "packed")
+    string(APPEND body "const uint8_t (&${SYMBOL})[${bound}] = unpacked;\n${size_definition}")
+  endif()
+  string(APPEND body "extern const PackedAsset ${SYMBOL}_packed;\n"
+                     "const PackedAsset ${SYMBOL}_packed = {\"${SYMBOL}\", packed, ${packed_count}, "
+                     "unpacked, ${byte_count}, ${ROW_LENGTH}};\n")
 endif()
 
-file(WRITE ${OUTPUT}.tmp "// Generated from ${INPUT} at build time; do not edit.\n#include \"assets/assets.h\"\n\n${body}")
+file(WRITE ${OUTPUT}.tmp "// Generated from ${INPUT} at build time; do not edit.\n${includes}\n${body}")
 file(RENAME ${OUTPUT}.tmp ${OUTPUT})

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the unit tests, the same tests under AddressSanitizer
 # and UndefinedBehaviorSanitizer, the playback tests under ThreadSanitizer, the Windows
-# cross build under Wine (its sound and its frames against the native ones), and the web build
-# in headless Chromium.
+# cross build (its size and DLLs checked; under Wine its sound and its frames against the
+# native ones), and the web build in headless Chromium.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -27,6 +27,9 @@ echo "== Windows build (MinGW-w64 i686)"
 cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-win32 -j"$jobs"
+
+echo "== Windows program's size and DLLs"
+scripts/windows-size-check.sh build-win32/driver/intro.exe
 
 echo "== Windows program under Wine"
 scripts/windows-check.sh build-win32/driver/intro.exe build/tools/xmrender/xmrender \

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include <string>
+#include <cstdlib>
 
 namespace {
 
@@ -36,11 +36,12 @@ MSG to_native(const Message& message)
     return native;
 }
 
-std::wstring wide(const char* utf8)
+// A UTF-8 text as a NUL-terminated wide string, to be given back with std::free.
+wchar_t* wide(const char* utf8)
 {
     const int length = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    std::wstring text(length > 0 ? length : 1, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), length);
+    auto* text = static_cast<wchar_t*>(std::calloc(length > 0 ? length : 1, sizeof(wchar_t)));
+    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text, length);
     return text;
 }
 
@@ -140,7 +141,12 @@ WindowResult send_message(WindowHandle window, uint32_t message, WindowParam wpa
 
 int32_t message_box(WindowHandle owner, const char* text, const char* caption, uint32_t type)
 {
-    return MessageBoxW(native(owner), wide(text).c_str(), wide(caption).c_str(), type);
+    wchar_t* wide_text = wide(text);
+    wchar_t* wide_caption = wide(caption);
+    const int32_t answer = MessageBoxW(native(owner), wide_text, wide_caption, type);
+    std::free(wide_caption);
+    std::free(wide_text);
+    return answer;
 }
 
 IconHandle load_icon(InstanceHandle instance, uintptr_t name)

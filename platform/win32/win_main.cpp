@@ -3,7 +3,10 @@
 
 #include <windows.h>
 
+#include "assets/packed_assets.h"
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command)
 {
+    unpack_assets();  // the Windows program stores its big assets packed
     return win_main(reinterpret_cast<InstanceHandle>(instance), show_command);
 }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "assets/assets.h"
+#include "assets/packed_assets.h"
 #include "bmp_writer.h"
 #include "gfx/frame.h"
 #include "gfx/graphics_resources.h"
@@ -148,6 +149,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    unpack_assets();  // as the intro does: its big assets are stored packed
     const WindowHandle window = open_window();
     prepare_effects();
     present_parameters = {};

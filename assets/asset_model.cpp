@@ -1,0 +1,171 @@
+#include "assets/asset_model.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int TABLE_BITS = 20;           // counters per context: ample for assets of a few 100 KB
+constexpr int32_t COUNT_LIMIT = 255;     // a counter's learning rate falls to 1 / (limit + 1.5)
+constexpr int32_t STRETCH_LIMIT = 2047;  // stretched probabilities: -2047..2047, 8 fraction bits
+constexpr int32_t MIXER_INPUTS = MODEL_CONTEXTS + 1;  // the contexts and a constant bias
+constexpr int32_t BIAS_INPUT = 256;
+constexpr int32_t WEIGHT_BITS = 16;  // weights are fixed point with 16 fraction bits
+constexpr int32_t WEIGHT_START = (1 << WEIGHT_BITS) / 4;
+constexpr int32_t LEARNING_RATE = 12;  // weights move by input x error x 12 / 8192
+constexpr int32_t LEARNING_SHIFT = 13;
+constexpr int32_t PARTIAL_BYTES = 256;  // 1 to 255: a leading 1 and the bits seen so far
+constexpr int32_t PROBABILITY_ONE = 1 << PROBABILITY_BITS;
+
+// 4096 / (1 + e^(-x / 256)) at x = -2048, -1920, ..., 2048: the logistic curve that turns a
+// mixed sum back into a probability.
+constexpr int32_t SQUASH_POINTS[33] = {1,    2,    3,    6,    10,   16,   27,   45,   73,
+                                       120,  194,  310,  488,  747,  1101, 1546, 2047, 2549,
+                                       2994, 3348, 3607, 3785, 3901, 3975, 4022, 4050, 4068,
+                                       4079, 4085, 4089, 4092, 4093, 4094};
+
+// One context's knowledge of one bit: the probability of a 1 (16 bits) and how often it was
+// seen, which sets how fast it still moves.
+struct Counter {
+    uint16_t probability;
+    uint16_t count;
+};
+
+// squash(x) = 4096 / (1 + e^(-x / 256)), by straight lines between the points above.
+int32_t squash(int64_t stretched)
+{
+    const int32_t x = static_cast<int32_t>(stretched < -STRETCH_LIMIT  ? -STRETCH_LIMIT
+                                           : stretched > STRETCH_LIMIT ? STRETCH_LIMIT
+                                                                       : stretched);
+    const int32_t step = x & 127;
+    const int32_t index = (x >> 7) + 16;
+    return (SQUASH_POINTS[index] * (128 - step) + SQUASH_POINTS[index + 1] * step + 64) >> 7;
+}
+
+// stretch(p) = 256 ln(p / (1 - p)), the inverse of squash, for every 12-bit probability.
+struct StretchTable {
+    int16_t values[PROBABILITY_ONE];
+    StretchTable()
+    {
+        int32_t p = 0;
+        for (int32_t x = -STRETCH_LIMIT; x <= STRETCH_LIMIT; ++x) {
+            const int32_t q = squash(x);
+            while (p <= q) values[p++] = static_cast<int16_t>(x);
+        }
+        while (p < PROBABILITY_ONE) values[p++] = STRETCH_LIMIT;
+    }
+};
+
+const StretchTable stretch_table;
+
+// The counter of a context for the bit that follows the partial byte.
+uint32_t hash_slot(uint32_t context, int32_t partial)
+{
+    uint32_t h = (context ^ static_cast<uint32_t>(partial) * 0x9E3779B1u) * 0x85EBCA6Bu;
+    h ^= h >> 15;
+    return (h * 0xC2B2AE35u) >> (32 - TABLE_BITS);
+}
+
+// Orders 0 to 4, and the bytes two and five back (16-bit fields, five-byte note cells).
+constexpr ModelShape STREAM_SHAPE = {{{}, {1}, {1, 2}, {1, 2, 3}, {1, 2, 3, 4}, {2}, {5}, {1, 5}}};
+
+}  // namespace
+
+struct AssetModel {
+    ModelShape shape;
+    Counter* counters;  // MODEL_CONTEXTS tables of 2^TABLE_BITS
+    uint32_t contexts[MODEL_CONTEXTS];
+    uint32_t slots[MODEL_CONTEXTS];
+    int32_t inputs[MIXER_INPUTS];
+    int32_t weights[PARTIAL_BYTES][MIXER_INPUTS];  // the mixer's, one set per partial byte
+    int32_t partial;  // the bits of this byte so far, behind a leading 1
+    int32_t mixed;    // the last prediction
+};
+
+ModelShape bitmap_shape(int32_t row_length)
+{
+    // The pixels west, north, north-west and north-east of the next one, two to the west and
+    // two to the north.
+    const int32_t w = 1, n = row_length, nw = row_length + 1, ne = row_length - 1;
+    const int32_t ww = 2, nn = 2 * row_length;
+    return {{{}, {w}, {n}, {w, n}, {w, n, nw}, {w, n, nw, ne}, {w, ww, nw, ne}, {n, ne, nn}}};
+}
+
+ModelShape stream_shape()
+{
+    return STREAM_SHAPE;
+}
+
+AssetModel* new_model(const ModelShape& shape)
+{
+    auto* model = static_cast<AssetModel*>(std::calloc(1, sizeof(AssetModel)));
+    model->shape = shape;
+    model->counters =
+        static_cast<Counter*>(std::calloc(size_t(MODEL_CONTEXTS) << TABLE_BITS, sizeof(Counter)));
+    for (auto& set : model->weights) {
+        for (int32_t& weight : set) weight = WEIGHT_START;
+    }
+    return model;
+}
+
+void free_model(AssetModel* model)
+{
+    std::free(model->counters);
+    std::free(model);
+}
+
+void start_byte(AssetModel* model, const uint8_t* data, int32_t position)
+{
+    for (int c = 0; c < MODEL_CONTEXTS; ++c) {
+        uint32_t context = static_cast<uint32_t>(c + 1) * 0x2545F491u;
+        for (int32_t distance : model->shape.neighbours[c]) {
+            if (distance == 0) break;
+            const uint32_t byte = distance <= position ? data[position - distance] : 0;
+            context = (context + byte + 1) * 0x6F4F2A35u;
+            context ^= context >> 13;
+        }
+        model->contexts[c] = context;
+    }
+    model->partial = 1;
+}
+
+int32_t predict_bit(AssetModel* model)
+{
+    int64_t sum = 0;
+    const int32_t* weights = model->weights[model->partial];
+    for (int c = 0; c < MODEL_CONTEXTS; ++c) {
+        model->slots[c] =
+            (uint32_t(c) << TABLE_BITS) + hash_slot(model->contexts[c], model->partial);
+        const Counter& counter = model->counters[model->slots[c]];
+        const int32_t probability = counter.count == 0
+                                        ? PROBABILITY_ONE / 2
+                                        : counter.probability >> (16 - PROBABILITY_BITS);
+        model->inputs[c] = stretch_table.values[probability];
+        sum += int64_t(weights[c]) * model->inputs[c];
+    }
+    model->inputs[MODEL_CONTEXTS] = BIAS_INPUT;
+    sum += int64_t(weights[MODEL_CONTEXTS]) * BIAS_INPUT;
+    int32_t mixed = squash(sum >> WEIGHT_BITS);
+    if (mixed < 1) mixed = 1;
+    if (mixed > PROBABILITY_ONE - 1) mixed = PROBABILITY_ONE - 1;
+    model->mixed = mixed;
+    return mixed;
+}
+
+void learn_bit(AssetModel* model, int32_t bit)
+{
+    const int32_t error = ((bit << PROBABILITY_BITS) - model->mixed) * LEARNING_RATE;
+    int32_t* weights = model->weights[model->partial];
+    for (int i = 0; i < MIXER_INPUTS; ++i) {
+        weights[i] += (model->inputs[i] * error) >> LEARNING_SHIFT;
+    }
+
+    for (int c = 0; c < MODEL_CONTEXTS; ++c) {
+        Counter& counter = model->counters[model->slots[c]];
+        if (counter.count == 0) counter.probability = 1 << 15;
+        const int32_t target = bit ? 65535 : 0;
+        const int32_t change = (target - counter.probability) * 2 / (2 * counter.count + 3);
+        counter.probability = static_cast<uint16_t>(counter.probability + change);
+        if (counter.count < COUNT_LIMIT) ++counter.count;
+    }
+    model->partial = (model->partial << 1) | bit;
+}

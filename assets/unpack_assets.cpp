@@ -1,0 +1,12 @@
+#include "assets/asset_unpacker.h"
+#include "assets/packed_assets.h"
+
+void unpack_assets()
+{
+    for (int32_t i = 0; i < packed_asset_count; ++i) {
+        const PackedAsset& asset = *packed_assets[i];
+        const ModelShape shape =
+            asset.row_length == 0 ? stream_shape() : bitmap_shape(asset.row_length);
+        unpack_asset(asset.packed, asset.packed_size, shape, asset.unpacked, asset.size);
+    }
+}
