@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # Installs what the project needs (Debian) and builds it into build/.
-# Usage: scripts/setup.sh [extra cmake arguments]
+# Usage: scripts/setup.sh run|test [extra cmake arguments]
+#   run   the packages of packages-run.txt; builds the intro and intro-capture
+#   test  those and the packages of packages-test.txt; builds everything with the tests
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
-wanted=$(grep -v '^#' scripts/packages.txt | xargs)
+purpose=${1:-}
+shift || true
+case "$purpose" in
+  run) lists="scripts/packages-run.txt"; configure="-DINTRO_TESTS=OFF"; targets="intro intro-capture" ;;
+  test) lists="scripts/packages-run.txt scripts/packages-test.txt"; configure="-DINTRO_TESTS=ON"; targets="all" ;;
+  *) echo "usage: scripts/setup.sh run|test [extra cmake arguments]" >&2; exit 2 ;;
+esac
+
+wanted=$(cat $lists | grep -v '^#' | xargs)
 missing=""
 for p in $wanted; do
   dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null | grep -q '^ii' || missing="$missing $p"
@@ -22,5 +32,5 @@ if [ -n "$missing" ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q $missing
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-cmake --build build -j"$(nproc)"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $configure "$@" >/dev/null
+cmake --build build -j"$(nproc)" --target $targets
