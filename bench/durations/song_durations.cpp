@@ -1,7 +1,8 @@
 // song_durations [FILE...]
 //
 // The one-pass duration of each module (by default every .xm file of the corpus): where our
-// replayer's playback would go back to a row it has already played, against the song
+// replayer's playback would go back to a row it has already played (in whole output frames a
+// tick, as it plays, and at the exact tick length of 2.5 / BPM seconds), against the song
 // durations that libopenmpt and libxmp report. Prints a table in seconds with the
 // differences; not a test.
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "module/disk_file.h"
 #include "module/stream_callbacks.h"
 #include "module/xm_loader.h"
+#include "replay/sequencer.h"
 #include "tools/song_end/song_end.h"
 
 namespace fs = std::filesystem;
@@ -27,13 +29,25 @@ namespace {
 
 constexpr double NONE = -1.0;
 
-double ours(const fs::path& file)
+struct OurDuration {
+    double seconds;        // whole output frames a tick, as the replayer plays it
+    double exact_seconds;  // the same ticks at 2.5 / BPM seconds each
+};
+
+OurDuration ours(const fs::path& file)
 {
     Song* song = load_song(file.string().c_str(), nullptr);
-    if (song == nullptr) return NONE;
+    if (song == nullptr) return {NONE, NONE};
     const SongEnd end = find_song_end(song, 1);
+    reset_playback(song);
+    double exact_seconds = 0.0;
+    for (int64_t tick = 0; tick < end.ticks; ++tick) {
+        song_tick(song);
+        exact_seconds += 2.5 / song->bpm;
+    }
+    current_song = nullptr;
     free_song(song);
-    return double(end.frames) / OUTPUT_RATE;
+    return {double(end.frames) / OUTPUT_RATE, exact_seconds};
 }
 
 double libopenmpt(const std::vector<char>& bytes)
@@ -99,21 +113,23 @@ int main(int argc, char** argv)
     if (files.empty()) files = corpus();
     set_stream_callbacks(diskfile_open, diskfile_close, diskfile_read, diskfile_seek,
                          diskfile_tell);
-    std::printf("%-32s %10s %10s %10s %10s %10s\n", "module", "ours", "libopenmpt", "libxmp",
-                "-openmpt", "-xmp");
+    std::printf("%-32s %10s %10s %10s %10s %10s %10s %10s\n", "module", "ours", "exact",
+                "libopenmpt", "libxmp", "-openmpt", "-xmp", "exact-mpt");
     for (const fs::path& file : files) {
         std::ifstream in(file, std::ios::binary);
         const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
                                       std::istreambuf_iterator<char>()};
-        const double mine = ours(file);
+        const OurDuration mine = ours(file);
         const double openmpt = libopenmpt(bytes);
         const double xmp = libxmp(bytes);
         std::printf("%-32s", file.filename().string().c_str());
-        print_seconds(mine);
+        print_seconds(mine.seconds);
+        print_seconds(mine.exact_seconds);
         print_seconds(openmpt);
         print_seconds(xmp);
-        print_difference(mine, openmpt);
-        print_difference(mine, xmp);
+        print_difference(mine.seconds, openmpt);
+        print_difference(mine.seconds, xmp);
+        print_difference(mine.exact_seconds, openmpt);
         std::printf("\n");
     }
     return 0;
