@@ -11,7 +11,6 @@
 #include "module/xm_loader.h"
 #include "module_messages.h"
 #include "progress.h"
-#include "replay/sequencer.h"
 #include "stems_mode.h"
 #include "tools/song_end/song_end.h"
 #include "tools/wav/wav_file.h"
@@ -44,7 +43,6 @@ bool parse_number(const char* text, double low, double high, double* value)
 // holds.
 int64_t frames_to_render(Song* song, const RenderOptions& options)
 {
-    song->tick_function = song_tick;
     if (options.seconds > 0.0) return int64_t(options.seconds * OUTPUT_RATE);
     const SongEnd end = find_song_end(song, options.loops);
     const int64_t frames = frames_through_ramp_down(end);
