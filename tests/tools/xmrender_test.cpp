@@ -199,6 +199,10 @@ TEST_F(Xmrender, InfoGivesTheDuration)
 TEST_F(Xmrender, HelpVersionAndBadInput)
 {
     const std::string song = write_module(sounding_song(8, 1), "song");
+    XmSong slow = sounding_song(256, 1);  // 10 minutes a pass
+    slow.speed = 31;
+    slow.bpm = 32;
+    const std::string long_song = write_module(slow, "long");
     std::filesystem::create_directories(directory / "folder");
     const struct {
         std::string arguments;
@@ -218,6 +222,8 @@ TEST_F(Xmrender, HelpVersionAndBadInput)
         {"--info folder", 1, nullptr, "xmrender: folder: is a directory\n"},
         {"--stems tracks folder", 1, nullptr, "xmrender: folder: is a directory\n"},
         {song + " folder", 1, nullptr, "xmrender: folder: Is a directory\n"},
+        {"--loops 40 " + long_song + " x.wav", 1, nullptr,
+         "xmrender: 40 passes of the song last longer than 6 hours\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
