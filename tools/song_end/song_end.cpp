@@ -21,6 +21,8 @@ int32_t track_count(const Song* song)
     return song->channel_count < TRACK_CHANNELS ? song->channel_count : TRACK_CHANNELS;
 }
 
+// The loop counts as a row tick begins, behind two entries for the order position and the row,
+// which are known once the tick has entered the row.
 RowState loop_counts(const Song* song)
 {
     RowState state(2);
