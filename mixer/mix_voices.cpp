@@ -707,17 +707,26 @@ void mix_voice(MixerVoice* voice, float* out, int32_t frame_count)
     }
 }
 
+[[gnu::always_inline]] inline void mix_or_pass(MixerVoice* voice, float* out,
+                                               int32_t frame_count)
+{
+    if (voice->sample == nullptr) return;
+    if (is_silent(voice))
+        pass_silent_voice(voice, frame_count);
+    else
+        mix_voice(voice, out, frame_count);
+}
+
 }  // namespace
 
 void mix_voices(float* out, int32_t frame_count)
 {
     if (frame_count <= 0) return;
-    for (int v = 0; v < MIXED_VOICES; ++v) {
-        MixerVoice* voice = &voice_pool[v];
-        if (voice->sample == nullptr) continue;
-        if (is_silent(voice))
-            pass_silent_voice(voice, frame_count);
-        else
-            mix_voice(voice, out, frame_count);
-    }
+    for (int v = 0; v < MIXED_VOICES; ++v) mix_or_pass(&voice_pool[v], out, frame_count);
+}
+
+void mix_one_voice(int32_t v, float* out, int32_t frame_count)
+{
+    if (frame_count <= 0 || v < 0 || v >= MIXED_VOICES) return;
+    mix_or_pass(&voice_pool[v], out, frame_count);
 }

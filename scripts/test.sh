@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: the unit tests, the same tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer, the playback tests under ThreadSanitizer, the Windows
-# cross build (its size and DLLs checked; under Wine its sound and its frames against the
-# native ones), and the web build in headless Chromium.
+# Sets everything up and runs every test: the check that scripts/run.sh's packages suffice, the
+# unit tests, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the playback
+# tests under ThreadSanitizer, the Windows cross build (its size and DLLs checked; under Wine
+# its sound and its frames against the native ones), and the web build in headless Chromium.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 jobs=$(nproc)
 
-scripts/setup.sh
+scripts/setup.sh test
+
+echo "== the run packages alone build the intro and intro-capture"
+scripts/check-run-packages.sh build-run-check
 
 echo "== unit tests"
 ctest --test-dir build --output-on-failure -j"$jobs"

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "assets/assets.h"
 #include "module/disk_file.h"
@@ -63,6 +65,8 @@ Song* load_embedded(const ModuleMessages& messages)
 Song* open_module(const char* path, const ModuleMessages& messages, ModuleHeader* header)
 {
     if (path == nullptr) return load_embedded(messages);
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return fail(messages, path, "is a directory");
     ModuleHeader read;
     if (!read_module_header(path, &read)) return fail(messages, path, refusal(path, messages));
     if (!has_module_id(read)) return fail(messages, path, messages.not_a_module);

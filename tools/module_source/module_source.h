@@ -21,7 +21,8 @@ struct ModuleHeader {
 struct ModuleMessages {
     const char* program;
     const char* cannot_open;    // null: the system's reason, and not_a_module for a file
-                                // that opens but cannot be read (a directory)
+                                // that opens but cannot be read (a directory is said to be
+                                // one whatever the tool)
     const char* not_a_module;   // without the ID
     const char* does_not_load;  // the loader refuses it
     const char* embedded_does_not_load;  // "PROGRAM: WORDS"; null: nothing is said

@@ -1,14 +1,15 @@
-// xmplay [--seconds N] FILE|--embedded
+// xmplay [--loops N | --seconds N] FILE|--embedded
 //
 // Plays an Extended Module, or the intro's own tune, on the sound card through the output
-// stream the intro uses, until Ctrl+C or the end time, and shows the order and row being
-// heard on a terminal line.
+// stream the intro uses: once through the song, N passes of it, or N seconds, unless Ctrl+C
+// ends it first. A terminal line shows the order and row being heard and the time heard
+// against the length being played.
 #include <SDL.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,12 +19,14 @@
 #include "platform/threads.h"
 #include "replay/sequencer.h"
 #include "tools/module_source/module_source.h"
+#include "tools/song_end/song_end.h"
 
 namespace {
 
 constexpr uint32_t DISPLAY_INTERVAL_MS = 50;
 constexpr uint32_t BYTES_PER_FRAME = 4;
-constexpr size_t DISPLAY_LINE_SIZE = 80;
+constexpr size_t DISPLAY_LINE_SIZE = 96;
+constexpr int32_t MAX_LOOPS = 1000;
 // A file that the loader refuses is worded like one without the ID.
 constexpr ModuleMessages MESSAGES = {"xmplay", nullptr, "not a playable Extended Module",
                                      "not a playable Extended Module", nullptr};
@@ -48,7 +51,7 @@ void note_row_starts(Song* song)
 {
     tick_start_frame += static_cast<uint64_t>(previous_tick_frames);
     const bool row_tick = song->tick == 0;
-    song_tick(song);
+    song_end_tick(song);
     previous_tick_frames = song->samples_per_tick;
     if (!row_tick) return;
     const uint64_t entry = tick_start_frame << FRAME_SHIFT |
@@ -65,7 +68,8 @@ bool row_at(uint64_t frame, int32_t* order, int32_t* row)
     const uint32_t count = rows_noted.load(std::memory_order_acquire);
     const uint32_t oldest = count > ROW_HISTORY_SIZE ? count - ROW_HISTORY_SIZE : 0;
     for (uint32_t i = count; i > oldest; --i) {
-        const uint64_t entry = row_history[(i - 1) % ROW_HISTORY_SIZE].load(std::memory_order_relaxed);
+        const uint64_t entry =
+            row_history[(i - 1) % ROW_HISTORY_SIZE].load(std::memory_order_relaxed);
         if (entry >> FRAME_SHIFT <= frame) {
             *order = static_cast<int32_t>(entry >> ORDER_SHIFT & 0xFF);
             *row = static_cast<int32_t>(entry & 0xFFFF);
@@ -80,25 +84,63 @@ void on_interrupt(int)
     interrupted.store(true);
 }
 
+constexpr char USAGE[] = "usage: xmplay [--loops N | --seconds N] FILE|--embedded\n";
+
 int usage()
 {
-    std::fprintf(stderr, "usage: xmplay [--seconds N] FILE|--embedded\n");
+    std::fputs(USAGE, stderr);
     return 2;
+}
+
+void print_help()
+{
+    std::printf(
+        "%s\n"
+        "Plays an Extended Module, or the intro's own tune, on the sound card: once\n"
+        "through the song by default, until playback would go back to a row that it has\n"
+        "already played with the same pattern loop counts (a pass that has not ended\n"
+        "after %d minutes ends there). Ctrl+C ends it earlier.\n"
+        "\n"
+        "  --loops N     play N passes of the song (1 to %d)\n"
+        "  --seconds N   play exactly N seconds, whatever the song's end\n"
+        "  --embedded    the intro's own tune instead of a FILE\n",
+        USAGE, PASS_LIMIT_MINUTES, MAX_LOOPS);
+}
+
+std::string minutes_and_seconds(uint64_t frames)
+{
+    const uint64_t second = frames / OUTPUT_RATE;
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(second / 60),
+                  static_cast<unsigned long long>(second % 60));
+    return text;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    double seconds = 0.0;  // 0: until Ctrl+C
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        print_help();
+        return 0;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::printf("xmplay %s\n", INTRO_VERSION);
+        return 0;
+    }
+    double seconds = 0.0;  // 0: to the end of the passes
+    long loops = 1;
     const char* path = nullptr;
     bool embedded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        char* end = nullptr;
         if (argument == "--seconds" && i + 1 < argc) {
-            char* end = nullptr;
             seconds = std::strtod(argv[++i], &end);
-            if (*end != '\0' || !(seconds > 0.0)) return usage();
+            if (end == argv[i] || *end != '\0' || !(seconds > 0.0)) return usage();
+        } else if (argument == "--loops" && i + 1 < argc) {
+            loops = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || loops < 1 || loops > MAX_LOOPS) return usage();
         } else if (argument == "--embedded" && path == nullptr && !embedded) {
             embedded = true;
         } else if (argument.rfind("--", 0) != 0 && path == nullptr && !embedded) {
@@ -111,6 +153,14 @@ int main(int argc, char** argv)
 
     Song* song = open_module(path, MESSAGES);
     if (song == nullptr) return 1;
+    // --seconds plays on through the song's end for as long as it says.
+    SongEnd end = {INT64_MAX, int64_t(seconds * OUTPUT_RATE), false};
+    uint64_t frames_to_play = uint64_t(end.frames);
+    if (seconds == 0.0) {
+        end = find_song_end(song, int32_t(loops));
+        frames_to_play = uint64_t(frames_through_ramp_down(end));
+    }
+    set_song_end(end);
     song->tick_function = note_row_starts;
 
     if (!play_song(song)) {
@@ -122,26 +172,23 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, on_interrupt);
 
     const bool terminal = isatty(STDOUT_FILENO) != 0;
-    const auto start = std::chrono::steady_clock::now();
+    const std::string length = minutes_and_seconds(frames_to_play);
     uint64_t frames_heard = 0;  // the device's 32-bit byte count, widened
     uint32_t last_bytes = 0;
     std::string shown;
     while (!interrupted.load()) {
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        if (seconds > 0.0 && elapsed.count() >= seconds) break;
+        const uint32_t bytes = output_device->position_bytes(wave_out);
+        frames_heard += (bytes - last_bytes) / BYTES_PER_FRAME;
+        last_bytes = bytes;
+        if (frames_heard >= frames_to_play) break;
         if (terminal) {
-            const uint32_t bytes = output_device->position_bytes(wave_out);
-            frames_heard += (bytes - last_bytes) / BYTES_PER_FRAME;
-            last_bytes = bytes;
             int32_t order = 0;
             int32_t row = 0;
             if (row_at(frames_heard, &order, &row)) {
-                const uint64_t second = frames_heard / OUTPUT_RATE;
                 char line[DISPLAY_LINE_SIZE];
-                std::snprintf(line, sizeof line, "order %3d/%d  pattern %3d  row %3d  %3llu:%02llu",
+                std::snprintf(line, sizeof line, "order %3d/%d  pattern %3d  row %3d  %6s / %s",
                               order, song->song_length, song->order_table[order], row,
-                              static_cast<unsigned long long>(second / 60),
-                              static_cast<unsigned long long>(second % 60));
+                              minutes_and_seconds(frames_heard).c_str(), length.c_str());
                 if (shown != line) {
                     shown = line;
                     std::printf("\r%s ", line);

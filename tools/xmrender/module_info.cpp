@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "mixer/output_stream.h"
 #include "module/xm_loader.h"
 #include "module_messages.h"
+#include "tools/song_end/song_end.h"
 
 namespace {
 
@@ -25,14 +27,15 @@ int print_module_info(const char* path)
     Song* song = open_module(path, INFO_MESSAGES, &header);
     if (!song) return 1;
     const uint8_t* count = header.bytes + PATTERN_COUNT_OFFSET;
+    const SongEnd end = find_song_end(song, 1);
     std::printf(
         "{\"channels\": %d, \"patterns\": %d, \"pattern_slots\": %d, \"instruments\": %d, "
         "\"samples\": %d, \"song_length\": %d, \"restart_position\": %d, \"linear\": %s, "
-        "\"speed\": %d, \"bpm\": %d}\n",
+        "\"speed\": %d, \"bpm\": %d, \"duration\": %.3f, \"frames\": %lld}\n",
         song->channel_count, count[0] | count[1] << 8, song->pattern_slots, song->instrument_count,
         count_samples(song), song->song_length, song->restart_position,
         (song->flags & LINEAR_FREQUENCY_TABLE) ? "true" : "false", song->default_speed,
-        song->default_bpm);
+        song->default_bpm, double(end.frames) / OUTPUT_RATE, static_cast<long long>(end.frames));
     free_song(song);
     return 0;
 }

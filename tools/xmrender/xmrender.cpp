@@ -1,32 +1,66 @@
-// xmrender [--seconds N] [--quiet] FILE|--embedded OUT.wav
+// xmrender [--loops N | --seconds N] [--quiet] FILE|--embedded OUT.wav|-
+// xmrender --stems DIR [--loops N | --seconds N] [--quiet] FILE|--embedded
 // xmrender --info FILE
 //
 // Renders an Extended Module, or the intro's own tune, to a 44100 Hz 16-bit stereo WAV file
-// through the same renderer that feeds the sound device (60 s unless --seconds says
-// otherwise; a progress line on a terminal), or tells a module's facts as one JSON object.
-// Exit codes: 0 done, 1 the module does not load or the file cannot be written, 2 usage error.
+// through the same renderer that feeds the sound device: once through the song by default,
+// with a progress line on a terminal. Or tells a module's facts as one JSON object.
+// Exit codes: 0 done, 1 the module does not load or a file cannot be written, 2 usage error.
 #include <cstdio>
 #include <cstring>
 
 #include "module_info.h"
 #include "render_mode.h"
+#include "tools/song_end/song_end.h"
 
 namespace {
 
-int usage()
+constexpr char USAGE[] =
+    "usage: xmrender [--loops N | --seconds N] [--quiet] FILE|--embedded OUT.wav|-\n"
+    "       xmrender --stems DIR [--loops N | --seconds N] [--quiet] FILE|--embedded\n"
+    "       xmrender --info FILE\n"
+    "       xmrender --help | --version\n";
+
+void print_help()
 {
-    std::fprintf(stderr,
-                 "usage: xmrender [--seconds N] [--quiet] FILE|--embedded OUT.wav\n"
-                 "       xmrender --info FILE\n");
-    return 2;
+    std::printf(
+        "%s\n"
+        "Renders an Extended Module, or the intro's own tune, to a 44100 Hz 16-bit stereo WAV\n"
+        "file (- writes it to standard output). By default the song plays once: until playback\n"
+        "would go back to a row that it has already played with the same pattern loop counts,\n"
+        "followed by a ramp-down of whatever still sounds (128 frames). A pass that has not\n"
+        "ended after %d minutes ends there.\n"
+        "\n"
+        "  --loops N     play N passes of the song (1 to 1000)\n"
+        "  --seconds N   render exactly N seconds (at most %g), whatever the song's end\n"
+        "  --stems DIR   write each track alone to DIR/01.wav, DIR/02.wav, ...: summed, the\n"
+        "                tracks are the mix\n"
+        "  --quiet       no progress line on standard error\n"
+        "  --embedded    the intro's own tune instead of a FILE\n"
+        "  --info FILE   the module's facts and its one-pass duration, as one JSON object\n"
+        "\n"
+        "Exit codes: 0 done, 1 the module does not load or a file cannot be written, 2 usage\n"
+        "error.\n",
+        USAGE, PASS_LIMIT_MINUTES, MAX_SECONDS);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        print_help();
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("xmrender %s\n", INTRO_VERSION);
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "--info") == 0) return print_module_info(argv[2]);
     RenderOptions options;
-    if (!parse_render_options(argc, argv, &options)) return usage();
-    return render_to_wav(options);
+    if (!parse_render_options(argc, argv, &options)) {
+        std::fputs(USAGE, stderr);
+        return 2;
+    }
+    return render(options);
 }

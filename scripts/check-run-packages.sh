@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Checks that scripts/packages-run.txt is enough for scripts/run.sh on a fresh machine, which
+# cannot be had here: builds the intro and intro-capture with run.sh's configuration in a
+# folder of its own, and finds the Debian package of every system file that the configuration
+# and the build used (what CMake found, every header compiled in, every library the programs
+# load, the programs run.sh calls). Each must be a package of the run list, one that they
+# depend on, or an essential one. Then intro-capture from that build makes a short video.
+# Usage: scripts/check-run-packages.sh [BUILD_DIR]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+build=$(realpath -m "${1:-build-run-check}")
+rm -rf "$build"  # nothing found earlier may stay in its cache
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DINTRO_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target intro intro-capture >/dev/null
+programs="$build/driver/intro $build/tools/intro-capture/intro-capture"
+
+{
+  sed -n 's/^[A-Za-z0-9_]*:\(FILEPATH\|PATH\)=\(\/.*\)$/\2/p' "$build/CMakeCache.txt"
+  find "$build" -name '*.o.d' -exec cat {} + | tr ' \\' '\n\n' | grep '^/'
+  # shellcheck disable=SC2086
+  ldd $programs | sed -n 's/.*=> \(\/[^ ]*\).*/\1/p'
+  command -v ffmpeg cmake c++ ld ar
+} | grep -v -e "^$top/" -e "^$build" | sort -u > "$build/used-files.txt"
+
+# The package that owns a file; merged /usr makes /lib and /usr/lib one, which dpkg does not.
+owner() {
+  local f=$1 real
+  real=$(realpath "$f")
+  for candidate in "$f" "$real" "${real#/usr}" "/usr$f"; do
+    dpkg-query -S "$candidate" 2>/dev/null | sed 's/: .*//; s/:[a-z0-9]*//g' && return 0
+  done
+  return 1
+}
+
+lists=$(grep -v '^#' scripts/packages-run.txt | xargs)
+# shellcheck disable=SC2086
+apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
+    --no-replaces --no-enhances $lists | grep -v '^ ' | tr -d '<>' | sed 's/:.*//' \
+    > "$build/run-closure.txt"
+dpkg-query -W -f='${Package} ${Essential}\n' | awk '$2 == "yes" { print $1 }' \
+    >> "$build/run-closure.txt"
+sort -u -o "$build/run-closure.txt" "$build/run-closure.txt"
+
+failed=0
+while read -r file; do
+  [ -e "$file" ] || continue
+  if ! owners=$(owner "$file"); then
+    [ -d "$file" ] || echo "check-run-packages: $file belongs to no package" >&2
+    continue
+  fi
+  found=0
+  for p in ${owners//,/ }; do
+    grep -qx "$p" "$build/run-closure.txt" && found=1 && break
+  done
+  if [ "$found" -eq 0 ]; then
+    echo "check-run-packages: $file comes from $owners, which packages-run.txt does not install"
+    failed=1
+  fi
+done < "$build/used-files.txt"
+[ "$failed" -eq 0 ] || exit 1
+
+"$build/tools/intro-capture/intro-capture" --frames 30 --video "$build/check.mp4" >/dev/null
+[ -s "$build/check.mp4" ] || { echo "check-run-packages: intro-capture made no video"; exit 1; }
+echo "check-run-packages: passed ($(wc -l < "$build/used-files.txt") system files, all from the run list)"

@@ -1,0 +1,186 @@
+// Where a pass ends: the row that playback would play again in the same loop state, however
+// playback gets back to it, and the frames of the ticks up to there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "mixer/mixer_voice.h"
+#include "mixer/output_stream.h"
+#include "module/disk_file.h"
+#include "module/stream_callbacks.h"
+#include "module/xm_loader.h"
+#include "support/pcm_render.h"
+#include "support/test_files.h"
+#include "support/xm_builder.h"
+#include "tools/song_end/song_end.h"
+
+namespace {
+
+constexpr int64_t TICK_FRAMES = 882;  // at 125 BPM
+constexpr int64_t ROW_FRAMES = 6 * TICK_FRAMES;
+constexpr uint8_t JUMP = 0x0B;
+constexpr uint8_t BREAK = 0x0D;
+constexpr uint8_t EXTENDED = 0x0E;
+constexpr uint8_t SPEED = 0x0F;
+
+XmSong song_of(std::vector<int32_t> row_counts, std::vector<uint8_t> orders)
+{
+    XmSong xm;
+    for (int32_t rows : row_counts) {
+        XmPattern pattern;
+        pattern.rows = rows;
+        pattern.cells.resize(size_t(rows) * xm.channels);  // written, so the rows count
+        xm.patterns.push_back(pattern);
+    }
+    xm.orders = std::move(orders);
+    return xm;
+}
+
+SongEnd end_of(const XmSong& xm, int32_t passes = 1)
+{
+    Song* song = load_song_from_bytes(build_xm(xm));
+    EXPECT_NE(song, nullptr);
+    if (song == nullptr) return {};
+    const SongEnd end = find_song_end(song, passes);
+    free_song(song);
+    return end;
+}
+
+struct EndCase {
+    const char* what;
+    XmSong xm;
+    int32_t passes;
+    int64_t rows;  // rows of 6 ticks up to the end
+};
+
+EndCase with_cell(const char* what, XmSong xm, int pattern, int row, NoteCell cell, int64_t rows,
+                  int32_t passes = 1)
+{
+    put_cell(xm, pattern, row, 1, cell);
+    return {what, xm, passes, rows};
+}
+
+TEST(SongEnd, EndsWhereARowWouldBePlayedAgain)
+{
+    XmSong restart = song_of({4, 2, 3}, {0, 1, 2});
+    restart.restart_position = 1;
+    const EndCase cases[] = {
+        {"the end of the order list", song_of({4, 2}, {0, 1, 0}), 1, 10},
+        {"the restart position, once", restart, 1, 9},
+        {"the restart position, twice", restart, 2, 9 + 5},
+        {"the restart position, three times", restart, 3, 9 + 5 + 5},
+        with_cell("a jump back", song_of({4, 4}, {0, 1}), 1, 1, {0, 0, 0, JUMP, 0}, 4 + 2),
+        with_cell("a jump forward", song_of({4, 4, 4}, {0, 1, 2}), 0, 0, {0, 0, 0, JUMP, 2}, 1 + 4),
+        with_cell("a break to a row", song_of({4, 4}, {0, 1}), 0, 1, {0, 0, 0, BREAK, 0x03}, 2 + 1),
+        with_cell("a break back into the same pattern", song_of({8}, {0}), 0, 5,
+                  {0, 0, 0, BREAK, 0x02}, 6),
+        with_cell("the same order position twice", song_of({4}, {0, 0, 0}), 0, 3, {0, 0, 0, 0, 0},
+                  12),
+    };
+    for (const EndCase& c : cases) {
+        const SongEnd end = end_of(c.xm, c.passes);
+        EXPECT_TRUE(end.reached) << c.what;
+        EXPECT_EQ(end.frames, c.rows * ROW_FRAMES) << c.what;
+        EXPECT_EQ(end.ticks, c.rows * 6) << c.what;
+    }
+}
+
+TEST(SongEnd, PatternLoopsCountTheirTurns)
+{
+    // Rows 1..3 three times, then rows 4..7: a loop counted out is no end.
+    XmSong loop = song_of({8}, {0});
+    put_cell(loop, 0, 1, 0, {0, 0, 0, EXTENDED, 0x60});
+    put_cell(loop, 0, 3, 0, {0, 0, 0, EXTENDED, 0x62});
+    EXPECT_EQ(end_of(loop).frames, (1 + 3 * 3 + 4) * ROW_FRAMES);
+
+    // Two tracks looping back to row 0 at different rows: every turn has other loop counts
+    // until both are counted out (track 0: 2 turns of 2 rows inside track 1's 1 turn of 4).
+    XmSong two = song_of({6}, {0});
+    put_cell(two, 0, 1, 0, {0, 0, 0, EXTENDED, 0x62});
+    put_cell(two, 0, 3, 1, {0, 0, 0, EXTENDED, 0x61});
+    Song* song = load_song_from_bytes(build_xm(two));
+    ASSERT_NE(song, nullptr);
+    const SongEnd end = find_song_end(song, 1);
+    free_song(song);
+    EXPECT_TRUE(end.reached);
+    // 0 1 | 0 1 | 0 1 2 3 | 0 1 | 0 1 | 0 1 2 3 4 5: track 0 starts its loop over each time.
+    EXPECT_EQ(end.frames, (2 + 2 + 4 + 2 + 2 + 6) * ROW_FRAMES);
+}
+
+TEST(SongEnd, CountsTheFramesOfEveryTempo)
+{
+    XmSong xm = song_of({4}, {0});
+    put_cell(xm, 0, 1, 0, {0, 0, 0, SPEED, 3});    // speed 3 from row 1
+    put_cell(xm, 0, 2, 0, {0, 0, 0, SPEED, 250});  // 250 BPM from row 2: 441 frames a tick
+    const SongEnd end = end_of(xm);
+    EXPECT_EQ(end.ticks, 6 + 3 + 3 + 3);
+    EXPECT_EQ(end.frames, ROW_FRAMES + 3 * TICK_FRAMES + 2 * 3 * 441);
+}
+
+TEST(SongEnd, APassThatGoesOnStopsAtTheLimit)
+{
+    // 256 order positions of one 256-row pattern at the slowest speed and tempo: 44 hours of
+    // rows that never repeat.
+    XmSong xm = song_of({256}, std::vector<uint8_t>(256, 0));
+    xm.speed = 31;
+    xm.bpm = 32;
+    const SongEnd end = end_of(xm);
+    EXPECT_FALSE(end.reached);
+    const int64_t limit = int64_t{PASS_LIMIT_MINUTES} * 60 * OUTPUT_RATE;
+    EXPECT_GE(end.frames, limit);
+    EXPECT_LT(end.frames, limit + 44100 * 5 / 64);  // cut at the first tick past the limit
+}
+
+// A sounding note held through the end: the render is the plain render up to the end, then
+// whatever sounds ramps down to silence within the ramp and stays silent.
+TEST(SongEnd, TheEndTickRampsDownWhatSounds)
+{
+    XmSong xm = song_of({4}, {0});
+    XmSample square = sample_8bit(std::vector<int16_t>(64, 100));
+    for (int i = 32; i < 64; ++i) square.frames[i] = -100;
+    square.loop_type = 1;
+    square.loop_length = 64;
+    xm.instruments.push_back(instrument_with(square));
+    put_cell(xm, 0, 0, 0, {49, 1, 0, 0, 0});
+    Song* song = load_song_from_bytes(build_xm(xm));
+    ASSERT_NE(song, nullptr);
+    const SongEnd end = find_song_end(song, 1);
+    const int64_t frames = frames_through_ramp_down(end);
+    ASSERT_EQ(frames, end.frames + ramp_frames);
+    const std::vector<int16_t> plain = render_pcm(song, end.frames);
+    set_song_end(end);
+    song->tick_function = song_end_tick;
+    const std::vector<int16_t> ended = render_pcm(song, frames + 2000);
+    free_song(song);
+    ASSERT_TRUE(std::equal(plain.begin(), plain.end(), ended.begin()));
+    int32_t loudest_in_ramp = 0;
+    for (int64_t i = 2 * end.frames; i < 2 * frames; ++i)
+        loudest_in_ramp = std::max(loudest_in_ramp, std::abs(int32_t(ended[size_t(i)])));
+    EXPECT_GT(loudest_in_ramp, 0);
+    for (size_t i = size_t(2 * frames); i < ended.size(); ++i) ASSERT_EQ(ended[i], 0) << i;
+}
+
+// Real modules end, each within the hour, and a second pass lasts no longer than the first
+// (it starts at the restart position).
+TEST(SongEnd, CorpusModulesEnd)
+{
+    for (const auto& path : corpus_files()) {
+        set_stream_callbacks(diskfile_open, diskfile_close, diskfile_read, diskfile_seek,
+                             diskfile_tell);
+        Song* song = load_song(path.string().c_str(), nullptr);
+        ASSERT_NE(song, nullptr) << path;
+        const SongEnd one = find_song_end(song, 1);
+        const SongEnd two = find_song_end(song, 2);
+        free_song(song);
+        EXPECT_TRUE(one.reached) << path;
+        EXPECT_GT(one.frames, 10 * OUTPUT_RATE) << path;
+        EXPECT_TRUE(two.reached) << path;
+        EXPECT_GT(two.frames, one.frames) << path;
+        EXPECT_LE(two.frames, 2 * one.frames) << path;
+    }
+}
+
+}  // namespace

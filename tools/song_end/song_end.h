@@ -1,0 +1,34 @@
+// Where a song's playback ends. The sequencer never stops by itself: after the last order
+// position it goes on at the restart position. A pass of the song ends where playback would go
+// back to a row that it has already played in that pass with the same pattern loop counts on
+// every track: a jump or a break backward, the end of the order list, a pattern loop taken
+// again after it was counted out. The end is found by running the sequencer tick by tick
+// without mixing, which costs little.
+#pragma once
+
+#include <cstdint>
+
+#include "module/song.h"
+
+// A pass whose rows have not come round again after this long ends there (at a tick start).
+constexpr int32_t PASS_LIMIT_MINUTES = 60;
+
+struct SongEnd {
+    int64_t ticks;   // the ticks of the passes
+    int64_t frames;  // their output frames: where the ramp-down begins
+    bool reached;    // false: the last pass was cut at the limit
+};
+
+// Steps through `passes` passes (at least 1) from the start of the song. Resets the playback
+// state as an offline render does, so nothing may be playing; the song must be started anew
+// afterwards (play_song, render_offline reset it).
+SongEnd find_song_end(Song* song, int32_t passes);
+// The frames that a render to `end` holds: its passes and the ramp-down of every voice.
+int64_t frames_through_ramp_down(const SongEnd& end);
+
+// Makes song_end_tick play to `end`: it is the sequencer's song_tick for end.ticks ticks (from
+// the next playback start) and then turns every voice's gains to zero, so the mixer ramps
+// whatever still sounds down to silence, and keeps them there.
+void set_song_end(const SongEnd& end);
+// A Song's tick_function, for playback that ends.
+void song_end_tick(Song* song);

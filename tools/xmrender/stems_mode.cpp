@@ -1,0 +1,106 @@
+#include "stems_mode.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "mixer/mix_voices.h"
+#include "mixer/output_stream.h"
+#include "replay/track_channel.h"
+#include "tools/wav/wav_file.h"
+
+namespace {
+
+constexpr int32_t VALUES_PER_FRAME = 2;
+
+struct Stem {
+    std::string path;
+    WavFile wav;
+    std::vector<float> mix;  // one block
+    std::vector<int16_t> pcm;
+};
+
+std::string stem_path(const char* dir, int32_t track)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "%02d.wav", track + 1);
+    return (std::filesystem::path(dir) / name).string();
+}
+
+// One block of every track, as fill_block renders one block of the mix: the tick function
+// whenever a tick's frames are done, and each track's voices mixed between ticks.
+void mix_block(Song* song, std::vector<Stem>& stems)
+{
+    for (Stem& stem : stems) std::fill(stem.mix.begin(), stem.mix.end(), 0.0f);
+    int32_t left = song->tick_samples_left;
+    for (int32_t done = 0; done < block_frames;) {
+        if (left == 0) {
+            song->tick_function(song);
+            left = song->samples_per_tick;
+        }
+        const int32_t n = std::min(left, block_frames - done);
+        for (int32_t t = 0; t < int32_t(stems.size()); ++t) {
+            float* out = stems[t].mix.data() + size_t(done) * VALUES_PER_FRAME;
+            mix_one_voice(t, out, n);
+            mix_one_voice(t + TRACK_CHANNELS, out, n);
+        }
+        done += n;
+        left -= n;
+    }
+    song->tick_samples_left = left;
+}
+
+bool close_stems(std::vector<Stem>& stems)
+{
+    bool written = true;
+    for (Stem& stem : stems) {
+        if (stem.wav.file == nullptr || close_wav(&stem.wav)) continue;
+        if (written)
+            std::fprintf(stderr, "xmrender: %s: cannot write the file\n", stem.path.c_str());
+        written = false;
+    }
+    return written;
+}
+
+}  // namespace
+
+int render_stems(Song* song, int64_t frame_count, const char* dir, Progress* progress)
+{
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error) {
+        std::fprintf(stderr, "xmrender: %s: %s\n", dir, error.message().c_str());
+        return 1;
+    }
+    reset_playback(song);
+    std::vector<Stem> stems(size_t(std::min<int32_t>(song->channel_count, TRACK_CHANNELS)));
+    for (int32_t t = 0; t < int32_t(stems.size()); ++t) {
+        Stem& stem = stems[t];
+        stem.path = stem_path(dir, t);
+        if (!open_wav(&stem.wav, stem.path.c_str(), uint32_t(frame_count))) {
+            std::fprintf(stderr, "xmrender: %s: %s\n", stem.path.c_str(), std::strerror(errno));
+            close_stems(stems);
+            current_song = nullptr;
+            return 1;
+        }
+        stem.mix.resize(size_t(block_frames) * VALUES_PER_FRAME);
+        stem.pcm.resize(stem.mix.size());
+    }
+    for (int64_t done = 0; done < frame_count;) {
+        mix_block(song, stems);
+        const int32_t n = int32_t(std::min<int64_t>(block_frames, frame_count - done));
+        for (Stem& stem : stems) {
+            convert_to_pcm16(stem.pcm.data(), stem.mix.data(), block_frames);
+            append_wav_pcm(&stem.wav, stem.pcm.data(), n);
+        }
+        done += n;
+        advance_progress(progress, n);
+    }
+    current_song = nullptr;
+    return close_stems(stems) ? 0 : 1;
+}
