@@ -8,7 +8,9 @@
 // - one-byte cells filling 1 MiB (the most cells that data of that size can hold) and the
 //   rest of a 65535-row pattern past the end;
 // - arg.xm of the corpus with byte 61 set to 218: the header size then points the pattern
-//   headers into the middle of its sample data (the slowest such single byte in the corpus).
+//   headers into the middle of its sample data, which declares some 560,000 cells (of the
+//   header size bytes changed one at a time over the corpus, the slowest to load one byte per
+//   stream call).
 // Inputs built from the corpus are skipped when it is absent. Releasing the Song is not timed.
 #include <benchmark/benchmark.h>
 
