@@ -13,7 +13,7 @@ constexpr int32_t STREAM_READER_BLOCK = 4096;
 
 struct StreamReader {
     ModuleStream* stream;
-    int64_t block_position;  // stream position of block[0]; the stream stands at its end
+    int64_t block_position;  // stream position of block[0]; the stream stands after the block
     int32_t filled;          // bytes of block that the stream delivered
     int32_t offset;          // next byte of block to hand out
     bool at_end;             // the stream delivered nothing at block_position + filled

@@ -323,8 +323,8 @@ bool parse_module(Song* song, ModuleStream* stream)
         pattern->row_count = row_count;
         pattern->cells = allocate_cells(row_count, channel_count);
         if (packed_size == 0) continue;
-        // Past the end every cell would decode from zeros to an empty one, which the cells
-        // already are: the decoding stops there.
+        // The cells are allocated empty, and past the end of the data each one would decode
+        // from zero bytes to an empty cell: the decoding stops there.
         for (int64_t c = 0; c < cell_count && !reader_at_end(&reader); ++c) {
             read_cell(&pattern->cells[c], &reader);
         }
