@@ -7,6 +7,9 @@
 //   packed data that is not there (2,097,120 cells read past the end);
 // - one-byte cells filling 1 MiB (the most cells that data of that size can hold) and the
 //   rest of a 65535-row pattern past the end;
+// - 65535 patterns of 4 rows x 32 channels without data (590,151 bytes): refused once the
+//   cell cap is reached, after allocating 32768 small zero-filled blocks, 21 MB of cells; its
+//   time is spent in the allocator and in the system's first touch of those pages;
 // - arg.xm of the corpus with byte 61 set to 218: the header size then points the pattern
 //   headers into the middle of its sample data, which declares some 560,000 cells (of the
 //   header size bytes changed one at a time over the corpus, the slowest to load one byte per
@@ -26,6 +29,7 @@
 namespace {
 
 constexpr int32_t MOST_ROWS = 65535;
+constexpr size_t MOST_PATTERNS = 65535;
 constexpr int32_t INPUT_LIMIT = 1 << 20;
 constexpr uint8_t EMPTY_CELL = 0x80;
 constexpr const char* SAMPLE_DATA_FILE = "arg.xm";
@@ -42,6 +46,16 @@ std::vector<uint8_t> tall_patterns()
     data_missing.packed = std::vector<uint8_t>{};
     data_missing.packed_size = 1;
     xm.patterns = {without_data, data_missing};
+    return build_xm(xm);
+}
+
+std::vector<uint8_t> many_empty_patterns()
+{
+    XmSong xm;
+    xm.channels = 32;
+    XmPattern pattern;
+    pattern.rows = 4;
+    xm.patterns.assign(MOST_PATTERNS, pattern);
     return build_xm(xm);
 }
 
@@ -86,6 +100,7 @@ int main(int argc, char** argv)
 
     add("two 65535-row patterns", tall_patterns());
     add("one-byte cells over 1 MiB", one_byte_cells());
+    add("65535 empty patterns of 4 rows", many_empty_patterns());
     const std::filesystem::path shifted_path =
         std::filesystem::path(INTRO_CORPUS_DIR) / SAMPLE_DATA_FILE;
     std::vector<uint8_t> shifted = read_file(shifted_path);
