@@ -2,7 +2,7 @@
 //
 // Milliseconds that load_song takes, from memory, over the slowest inputs of up to 1 MiB that
 // we know of and over every corpus file; the goal is at most 20 ms for each. The slow inputs
-// make the loader decode millions of cells:
+// make the loader decode or allocate millions of cells:
 // - a 354-byte file that declares two patterns of 65535 rows x 32 channels, the second with
 //   packed data that is not there (2,097,120 cells read past the end);
 // - one-byte cells filling 1 MiB (the most cells that data of that size can hold) and the
@@ -14,7 +14,8 @@
 //   headers into the middle of its sample data, which declares some 560,000 cells (of the
 //   header size bytes changed one at a time over the corpus, the slowest to load one byte per
 //   stream call).
-// Inputs built from the corpus are skipped when it is absent. Releasing the Song is not timed.
+// Inputs built from the corpus are skipped when it is absent. Releasing a loaded Song is not
+// timed; a refused one is released inside load_song, and that is.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
