@@ -14,12 +14,20 @@ constexpr WaveFormat OUTPUT_FORMAT = {
     WAVE_FORMAT_PCM, 2, OUTPUT_RATE, OUTPUT_RATE * BYTES_PER_FRAME, BYTES_PER_FRAME, 16, 0,
 };
 
-// The ring block that holds the device's cursor. The count is unsigned 32-bit, so it wraps
-// after 2^32 bytes; the cursor then seems to jump, but the block stays inside the ring.
-int32_t block_under_cursor(uint32_t bytes_played)
+// The device's byte count is 32 bits wide and starts again from 0 after 2^32 bytes (6 h 46 min
+// of sound), which is not a whole number of rings. The mixer thread counts on across those
+// wraps: a count lower than the last one has wrapped, and the difference modulo 2^32 is the
+// bytes played since the last poll either way.
+uint64_t count_on(uint64_t bytes_played, uint32_t device_count)
 {
-    const uint32_t frame = (bytes_played / BYTES_PER_FRAME) % static_cast<uint32_t>(ring_frames);
-    return static_cast<int32_t>(frame / static_cast<uint32_t>(block_frames));
+    return bytes_played + static_cast<uint32_t>(device_count - static_cast<uint32_t>(bytes_played));
+}
+
+// The ring block that holds the device's cursor.
+int32_t block_under_cursor(uint64_t bytes_played)
+{
+    const uint64_t frame = (bytes_played / BYTES_PER_FRAME) % static_cast<uint64_t>(ring_frames);
+    return static_cast<int32_t>(frame / static_cast<uint64_t>(block_frames));
 }
 
 }  // namespace
@@ -96,8 +104,10 @@ bool stop_song(Song* song)
 uint32_t mixer_thread(void*)
 {
     mixer_finished = false;
+    uint64_t bytes_played = 0;
     while (!stop_requested) {
-        const int32_t play_block = block_under_cursor(output_device->position_bytes(wave_out));
+        bytes_played = count_on(bytes_played, output_device->position_bytes(wave_out));
+        const int32_t play_block = block_under_cursor(bytes_played);
         while (fill_index != play_block) {
             mixer_busy = true;
             fill_block();

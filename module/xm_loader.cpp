@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "mixer/output_stream.h"
+#include "module/stream_reader.h"
 #include "replay/sequencer.h"
 #include "replay/track_channel.h"
 
@@ -43,34 +44,19 @@ constexpr int64_t MAX_PATTERN_CELLS = int64_t{2} * 256 * 256 * TRACK_CHANNELS;
 constexpr uint32_t MAX_SAMPLE_FRAMES = (uint32_t(INT32_MAX) - 2 * SAMPLE_GUARD_FRAMES) / 2;
 
 // Reads past the end deliver nothing, so a field there reads as 0.
-uint8_t read_u8(ModuleStream* stream)
-{
-    uint8_t byte = 0;
-    stream_read(&byte, 1, stream);
-    return byte;
-}
-
-uint16_t read_u16(ModuleStream* stream)
+uint16_t read_u16(StreamReader* reader)
 {
     uint8_t bytes[2] = {};
-    stream_read(bytes, 2, stream);
+    reader_read(reader, bytes, 2);
     return uint16_t(bytes[0] | bytes[1] << 8);
 }
 
-uint32_t read_u32(ModuleStream* stream)
+uint32_t read_u32(StreamReader* reader)
 {
     uint8_t bytes[4] = {};
-    stream_read(bytes, 4, stream);
+    reader_read(reader, bytes, 4);
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
            uint32_t(bytes[3]) << 24;
-}
-
-// Positions computed from file fields can exceed what a 32-bit offset holds; the stream stops
-// at its end anyway.
-void seek_to(ModuleStream* stream, int64_t position)
-{
-    if (position > INT32_MAX) position = INT32_MAX;
-    stream_seek(stream, int32_t(position), SEEK_FROM_START);
 }
 
 // The length of the stream, found by seeking past any possible end.
@@ -81,21 +67,21 @@ int32_t measure_stream(ModuleStream* stream)
     return length > 0 ? length : 0;
 }
 
-void read_cell(NoteCell* cell, ModuleStream* stream)
+void read_cell(NoteCell* cell, StreamReader* reader)
 {
-    uint8_t first = read_u8(stream);
+    uint8_t first = reader_byte(reader);
     if (first & PACKED_CELL_MASK) {
-        if (first & 0x01) cell->note = read_u8(stream);
-        if (first & 0x02) cell->instrument = read_u8(stream);
-        if (first & 0x04) cell->volume = read_u8(stream);
-        if (first & 0x08) cell->effect = read_u8(stream);
-        if (first & 0x10) cell->param = read_u8(stream);
+        if (first & 0x01) cell->note = reader_byte(reader);
+        if (first & 0x02) cell->instrument = reader_byte(reader);
+        if (first & 0x04) cell->volume = reader_byte(reader);
+        if (first & 0x08) cell->effect = reader_byte(reader);
+        if (first & 0x10) cell->param = reader_byte(reader);
     } else {
         cell->note = first;
-        cell->instrument = read_u8(stream);
-        cell->volume = read_u8(stream);
-        cell->effect = read_u8(stream);
-        cell->param = read_u8(stream);
+        cell->instrument = reader_byte(reader);
+        cell->volume = reader_byte(reader);
+        cell->effect = reader_byte(reader);
+        cell->param = reader_byte(reader);
     }
     if (cell->note == FILE_KEY_OFF) cell->note = KEY_OFF;
     if (cell->instrument > MAX_INSTRUMENT_NUMBER) cell->instrument = 0;
@@ -115,18 +101,18 @@ void bound_envelope(uint8_t* point_count, uint8_t loop_start, uint8_t* flags)
     if (loop_start >= *point_count) *flags &= uint8_t(~ENVELOPE_LOOP);
 }
 
-Sample* read_sample_header(ModuleStream* stream)
+Sample* read_sample_header(StreamReader* reader)
 {
     auto* sample = static_cast<Sample*>(std::calloc(1, sizeof(Sample)));
-    sample->length = read_u32(stream);
-    sample->loop_start = read_u32(stream);
-    sample->loop_length = read_u32(stream);
-    sample->default_volume = read_u8(stream);
-    sample->finetune = int8_t(read_u8(stream));
+    sample->length = read_u32(reader);
+    sample->loop_start = read_u32(reader);
+    sample->loop_length = read_u32(reader);
+    sample->default_volume = reader_byte(reader);
+    sample->finetune = int8_t(reader_byte(reader));
     sample->loop_mode = LOOP_NONE;
     sample->bits = 8;
 
-    uint8_t type = read_u8(stream);
+    uint8_t type = reader_byte(reader);
     if (type & TYPE_FORWARD_LOOP) sample->loop_mode = LOOP_FORWARD;
     if (type & TYPE_PING_PONG_LOOP) sample->loop_mode = LOOP_PING_PONG;
     if (type & TYPE_16_BIT) sample->bits = 16;
@@ -144,9 +130,9 @@ Sample* read_sample_header(ModuleStream* stream)
         sample->loop_length = sample->length;
         sample->loop_mode = LOOP_NONE;
     }
-    sample->panning = read_u8(stream);
-    sample->relative_note = int8_t(read_u8(stream));
-    stream_seek(stream, RESERVED_AND_NAME_BYTES, SEEK_FROM_CURRENT);
+    sample->panning = reader_byte(reader);
+    sample->relative_note = int8_t(reader_byte(reader));
+    reader_skip(reader, RESERVED_AND_NAME_BYTES);
     return sample;
 }
 
@@ -169,13 +155,13 @@ void fit_loop(Sample* sample)
 }
 
 void load_sample_data(Song* song, Sample* sample, int32_t instrument_index, int32_t sample_index,
-                      ModuleStream* stream, int32_t stream_length)
+                      StreamReader* reader, int32_t stream_length)
 {
     if (sample->length == 0) return;
 
     // A sample that the file does not hold in full keeps the frames that are there.
     uint32_t frame_bytes = sample->bits / 8;
-    int64_t held_bytes = int64_t{stream_length} - stream_tell(stream);
+    int64_t held_bytes = int64_t{stream_length} - reader_tell(reader);
     uint32_t held_frames = held_bytes > 0 ? uint32_t(held_bytes / frame_bytes) : 0;
     if (sample->length > held_frames) sample->length = held_frames;
     if (sample->length > MAX_SAMPLE_FRAMES) sample->length = MAX_SAMPLE_FRAMES;
@@ -189,9 +175,9 @@ void load_sample_data(Song* song, Sample* sample, int32_t instrument_index, int3
     auto* bytes = reinterpret_cast<uint8_t*>(data);
     if (song->sample_loader) {
         song->sample_loader(bytes, byte_count, sample->bits, instrument_index, sample_index);
-        stream_seek(stream, byte_count, SEEK_FROM_CURRENT);
+        reader_skip(reader, byte_count);
     } else {
-        stream_read(bytes, byte_count, stream);
+        reader_read(reader, bytes, byte_count);
     }
 
     if (sample->bits == 8) {
@@ -223,36 +209,36 @@ void load_sample_data(Song* song, Sample* sample, int32_t instrument_index, int3
     sample->data = data;
 }
 
-bool read_instrument(Song* song, int32_t index, ModuleStream* stream, int32_t stream_length)
+bool read_instrument(Song* song, int32_t index, StreamReader* reader, int32_t stream_length)
 {
     Instrument* instrument = &song->instruments[index];
-    int32_t start = stream_tell(stream);
-    int64_t end = int64_t{start} + read_u32(stream);
-    stream_seek(stream, NAME_AND_TYPE_BYTES, SEEK_FROM_CURRENT);
-    uint16_t count = read_u16(stream);
+    int32_t start = reader_tell(reader);
+    int64_t end = int64_t{start} + read_u32(reader);
+    reader_skip(reader, NAME_AND_TYPE_BYTES);
+    uint16_t count = read_u16(reader);
     if (count > MAX_SAMPLES_PER_INSTRUMENT) return false;
     instrument->sample_count = count;
     for (Sample*& slot : instrument->samples) slot = &empty_sample;
     if (count == 0) {
-        seek_to(stream, end);
+        reader_seek(reader, end);
         return true;
     }
 
-    read_u32(stream);  // sample header size: each header is taken to be 40 bytes
-    stream_read(instrument->note_sample_map, NOTE_SAMPLE_MAP_SIZE, stream);
-    stream_read(instrument->volume_envelope, ENVELOPE_BYTES, stream);
-    stream_read(instrument->panning_envelope, ENVELOPE_BYTES, stream);
-    stream_read(&instrument->volume_point_count, INSTRUMENT_FIELDS_BYTES, stream);
+    read_u32(reader);  // sample header size: each header is taken to be 40 bytes
+    reader_read(reader, instrument->note_sample_map, NOTE_SAMPLE_MAP_SIZE);
+    reader_read(reader, instrument->volume_envelope, ENVELOPE_BYTES);
+    reader_read(reader, instrument->panning_envelope, ENVELOPE_BYTES);
+    reader_read(reader, &instrument->volume_point_count, INSTRUMENT_FIELDS_BYTES);
     instrument->fadeout = uint16_t(instrument->fadeout * 2);
     bound_envelope(&instrument->volume_point_count, instrument->volume_loop_start,
                    &instrument->volume_envelope_flags);
     bound_envelope(&instrument->panning_point_count, instrument->panning_loop_start,
                    &instrument->panning_envelope_flags);
-    seek_to(stream, end);
+    reader_seek(reader, end);
 
-    for (int32_t j = 0; j < count; ++j) instrument->samples[j] = read_sample_header(stream);
+    for (int32_t j = 0; j < count; ++j) instrument->samples[j] = read_sample_header(reader);
     for (int32_t j = 0; j < count; ++j) {
-        load_sample_data(song, instrument->samples[j], index, j, stream, stream_length);
+        load_sample_data(song, instrument->samples[j], index, j, reader, stream_length);
     }
     return true;
 }
@@ -287,18 +273,20 @@ bool parse_module(Song* song, ModuleStream* stream)
     song->tick_function = song_tick;
     song->default_global_volume = 64;
     int32_t stream_length = measure_stream(stream);
+    StreamReader reader;
+    reader_open(&reader, stream);
 
-    stream_seek(stream, HEADER_SIZE_OFFSET, SEEK_FROM_START);
-    uint32_t header_size = read_u32(stream);
-    uint16_t song_length = read_u16(stream);
-    uint16_t restart_position = read_u16(stream);
-    uint16_t channel_count = read_u16(stream);
-    uint16_t pattern_count = read_u16(stream);
-    uint16_t instrument_count = read_u16(stream);
-    song->flags = int16_t(read_u16(stream));
-    song->default_speed = int16_t(read_u16(stream));
-    song->default_bpm = int16_t(read_u16(stream));
-    stream_read(song->order_table, ORDER_TABLE_SIZE, stream);
+    reader_seek(&reader, HEADER_SIZE_OFFSET);
+    uint32_t header_size = read_u32(&reader);
+    uint16_t song_length = read_u16(&reader);
+    uint16_t restart_position = read_u16(&reader);
+    uint16_t channel_count = read_u16(&reader);
+    uint16_t pattern_count = read_u16(&reader);
+    uint16_t instrument_count = read_u16(&reader);
+    song->flags = int16_t(read_u16(&reader));
+    song->default_speed = int16_t(read_u16(&reader));
+    song->default_bpm = int16_t(read_u16(&reader));
+    reader_read(&reader, song->order_table, ORDER_TABLE_SIZE);
 
     // The replayer indexes order_table by positions below song_length and track_channels by
     // tracks below channel_count; values that would take it outside are bounded or refused.
@@ -310,7 +298,7 @@ bool parse_module(Song* song, ModuleStream* stream)
     song->restart_position = int16_t(restart_position);
     song->channel_count = int16_t(channel_count);
     song->instrument_count = int16_t(instrument_count);
-    seek_to(stream, int64_t{HEADER_SIZE_OFFSET} + header_size);
+    reader_seek(&reader, int64_t{HEADER_SIZE_OFFSET} + header_size);
 
     song->used_patterns = 0;
     for (int32_t i = 0; i < song_length; ++i) {
@@ -325,17 +313,21 @@ bool parse_module(Song* song, ModuleStream* stream)
     int64_t cells_left = MAX_PATTERN_CELLS;
     for (int32_t i = 0; i < pattern_count; ++i) {
         Pattern* pattern = &song->patterns[i];
-        read_u32(stream);  // pattern header length: the header is taken to be 9 bytes
-        read_u8(stream);   // packing type
-        int32_t row_count = read_u16(stream);
-        uint16_t packed_size = read_u16(stream);
+        read_u32(&reader);     // pattern header length: the header is taken to be 9 bytes
+        reader_byte(&reader);  // packing type
+        int32_t row_count = read_u16(&reader);
+        uint16_t packed_size = read_u16(&reader);
         int64_t cell_count = int64_t{row_count} * channel_count;
         if (cell_count > cells_left) return false;
         cells_left -= cell_count;
         pattern->row_count = row_count;
         pattern->cells = allocate_cells(row_count, channel_count);
         if (packed_size == 0) continue;
-        for (int64_t c = 0; c < cell_count; ++c) read_cell(&pattern->cells[c], stream);
+        // The cells are allocated empty, and past the end of the data each one would decode
+        // from zero bytes to an empty cell: the decoding stops there.
+        for (int64_t c = 0; c < cell_count && !reader_at_end(&reader); ++c) {
+            read_cell(&pattern->cells[c], &reader);
+        }
     }
     for (int32_t i = pattern_count; i < song->used_patterns; ++i) {
         int64_t cell_count = int64_t{FILLER_PATTERN_ROWS} * channel_count;
@@ -348,7 +340,7 @@ bool parse_module(Song* song, ModuleStream* stream)
     song->instruments =
         static_cast<Instrument*>(std::calloc(size_t(instrument_count), sizeof(Instrument)));
     for (int32_t i = 0; i < instrument_count; ++i) {
-        if (!read_instrument(song, i, stream, stream_length)) return false;
+        if (!read_instrument(song, i, &reader, stream_length)) return false;
     }
     return true;
 }

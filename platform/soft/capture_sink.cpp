@@ -27,8 +27,12 @@ struct CaptureState {
     std::atomic<bool> playing{false};
     std::atomic<uint64_t> bytes_played{0};
     std::atomic<uint32_t> poll_count{0};
-    // FOLLOW_MIXER, touched only inside polls: the counter that the previous poll reported.
-    uint32_t previous_position = 0;
+    // start_position and the rings skipped since: the 32-bit counter is this plus bytes_played,
+    // modulo 2^32.
+    std::atomic<uint64_t> counter_offset{0};
+    // FOLLOW_MIXER, touched only inside polls: the counter that the previous poll reported,
+    // counted on across its wraps as the mixer thread counts it.
+    uint64_t previous_count = 0;
     std::thread real_time_player;
     std::mutex recording_lock;
     std::vector<uint8_t> recording;
@@ -42,9 +46,9 @@ SoundHandle as_handle(CaptureState* state)
     return reinterpret_cast<SoundHandle>(state);
 }
 
-uint32_t counter_after(uint64_t played)
+uint64_t count_after(uint64_t played)
 {
-    return static_cast<uint32_t>(sink.settings.start_position + played);
+    return sink.counter_offset.load(std::memory_order_relaxed) + played;
 }
 
 void play(uint64_t byte_count)
@@ -71,14 +75,13 @@ void play(uint64_t byte_count)
 // mixer saw the cursor in block b and has since refilled every other block; b itself is
 // refilled only once the cursor has left it, so the sink stops at the latest on entering the
 // block before b, where the mixer sees progress and refills b and the rest. The block is
-// found from the counter, as the mixer finds it, so after a wrap of the counter it need not
-// be the block that the sink is really reading.
+// found from the counter, as the mixer finds it.
 uint64_t refilled_bytes_ahead()
 {
     const uint32_t ring_frames = sink.ring_length / BYTES_PER_FRAME;
     const uint32_t block_frames = sink.settings.block_bytes / BYTES_PER_FRAME;
-    const uint32_t mixer_block = (sink.previous_position / BYTES_PER_FRAME % ring_frames) /
-                                 block_frames;
+    const auto mixer_block =
+        static_cast<uint32_t>((sink.previous_count / BYTES_PER_FRAME % ring_frames) / block_frames);
     const uint64_t offset = sink.bytes_played.load(std::memory_order_relaxed) % sink.ring_length;
     const uint64_t block_start = uint64_t{mixer_block} * sink.settings.block_bytes;
     const uint64_t past_block_start =
@@ -113,7 +116,8 @@ bool sink_open(SoundHandle* handle, const WaveFormat* format)
     sink.playing.store(false);
     sink.bytes_played.store(0);
     sink.poll_count.store(0);
-    sink.previous_position = sink.settings.start_position;
+    sink.counter_offset.store(sink.settings.start_position);
+    sink.previous_count = sink.settings.start_position;
     {
         const std::lock_guard<std::mutex> guard(sink.recording_lock);
         sink.recording.clear();
@@ -151,10 +155,10 @@ uint32_t sink_position(SoundHandle)
         if (sink.settings.poll_step_bytes > 0) step = std::min<uint64_t>(step, sink.settings.poll_step_bytes);
         play(step);
     }
-    const uint32_t position = counter_after(sink.bytes_played.load(std::memory_order_acquire));
-    sink.previous_position = position;
+    const uint64_t count = count_after(sink.bytes_played.load(std::memory_order_acquire));
+    sink.previous_count = count;
     sink.poll_count.fetch_add(1, std::memory_order_release);
-    return position;
+    return static_cast<uint32_t>(count);
 }
 
 void sink_reset(SoundHandle)
@@ -189,6 +193,12 @@ void set_capture_settings(const CaptureSettings& settings)
 void capture_sink_advance(uint32_t byte_count)
 {
     play(byte_count);
+}
+
+void capture_sink_skip_rings(uint32_t ring_count)
+{
+    sink.counter_offset.fetch_add(uint64_t{ring_count} * sink.ring_length,
+                                  std::memory_order_relaxed);
 }
 
 bool capture_sink_wait_for_mixer()

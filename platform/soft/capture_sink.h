@@ -40,6 +40,9 @@ void set_capture_settings(const CaptureSettings& settings);
 // STEPPED: plays byte_count more bytes (fewer when a ring that does not loop ends) on the
 // calling thread. Call it from one thread, and not after reset.
 void capture_sink_advance(uint32_t byte_count);
+// Moves the byte counter on by ring_count whole rings without playing them, so that a test can
+// bring the counter's next wrap near. The cursor block it gives stays the block being played.
+void capture_sink_skip_rings(uint32_t ring_count);
 // Waits until the mixer thread has polled twice since the call, so that it has refilled
 // every block behind the cursor that it saw; false after two seconds without that.
 bool capture_sink_wait_for_mixer();

@@ -1,6 +1,6 @@
 // The output stream against a capture sink: what the device plays is, byte for byte, the
 // offline render of the same song, whatever the pace of the device; start, stop and free in
-// any order are safe; the 32-bit byte counter's wrap is survived.
+// any order are safe; the 32-bit byte counter's wraps go by without a skip.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -242,36 +242,43 @@ TEST_F(OutputStream, StartStopFreeCycles)
 }
 
 // The device's byte count is 32 bits: 2^32 bytes is 12146 rings and 141696 bytes (40 blocks
-// and 64 frames), so after the wrap the cursor computed from the count lags the block really
-// played by 40 blocks. The sink starts its count one ring and 141696 bytes before the wrap,
-// so that the wrap falls in block 40 of the second time round the ring.
-TEST_F(OutputStream, ByteCounterWrap)
+// and 64 frames), so each wrap falls 40 blocks and 64 frames further on in the ring than the
+// last. The sink starts its count one ring and 141696 bytes before the first wrap; after each
+// wrap the test plays one more ring and then moves the count on by whole rings to a ring or two
+// before the next wrap. Across every wrap the device plays the render without a skipped
+// block, and after each poll the mixer has refilled every block but the one under the
+// cursor: it stays 99 blocks ahead of the device.
+TEST_F(OutputStream, ByteCounterWraps)
 {
     constexpr uint64_t WRAP = uint64_t{1} << 32;
     constexpr uint64_t RING_BYTES = uint64_t{BLOCK_BYTES} * RING_BLOCKS;
-    constexpr uint64_t BEFORE_WRAP = RING_BYTES + WRAP % RING_BYTES;
-    const std::vector<int16_t> reference = reference_render(song, 6 * RING_BLOCKS);
+    constexpr uint64_t START = WRAP - RING_BYTES - WRAP % RING_BYTES;
+    constexpr int WRAPS = 3;
+    constexpr uint32_t STEP_BYTES = 3 * BLOCK_BYTES + 1236;  // cursor mid-block at each poll
+    const std::vector<int16_t> reference = reference_render(song, 10 * RING_BLOCKS);
 
     CaptureSettings settings = stepped();
-    settings.start_position = static_cast<uint32_t>(WRAP - BEFORE_WRAP);
+    settings.start_position = static_cast<uint32_t>(START);
     set_capture_settings(settings);
     ASSERT_TRUE(play_song(song));
-    const std::vector<uint8_t> played = play_stepped(4 * RING_BYTES, BLOCK_BYTES);
+    uint64_t skipped = 0;  // bytes the count was moved on without playing
+    for (uint64_t wrap = WRAP; wrap <= WRAPS * WRAP; wrap += WRAP) {
+        while (START + skipped + capture_sink_bytes_played() < wrap + RING_BYTES) {
+            capture_sink_advance(STEP_BYTES);
+            ASSERT_TRUE(capture_sink_wait_for_mixer());
+            const uint64_t played = capture_sink_bytes_played();
+            ASSERT_EQ(fill_index, static_cast<int32_t>(played / BLOCK_BYTES % RING_BLOCKS))
+                << "after " << played << " bytes";
+        }
+        const uint64_t count = START + skipped + capture_sink_bytes_played();
+        const auto rings = static_cast<uint32_t>((wrap + WRAP - count) / RING_BYTES - 1);
+        capture_sink_skip_rings(rings);
+        skipped += rings * RING_BYTES;
+    }
     ASSERT_TRUE(stop_song(song));
+    const std::vector<uint8_t> played = capture_sink_take_recording();
 
-    // Up to the block in which the count wrapped, the device plays the render. At the first
-    // poll after the wrap the cursor seems to be in block 0, and the mixer fills blocks 40 to
-    // 99 at once, the block the device is entering (41) among them: the music skips exactly
-    // one ring, then goes on without a break, each block now written 59 blocks ahead of the
-    // device instead of 99.
-    const uint64_t wrap_block = BEFORE_WRAP / BLOCK_BYTES + 1;  // 141, the first block after
-    const uint64_t before = wrap_block * BLOCK_BYTES;
-    ASSERT_GT(played.size(), before);
-    EXPECT_EQ(first_difference(played, 0, reference, 0, before), NO_DIFFERENCE);
-    EXPECT_EQ(first_difference(played, before, reference, before, BLOCK_BYTES), 0u);
-    EXPECT_EQ(first_difference(played, before, reference, before + RING_BYTES,
-                               played.size() - before),
-              NO_DIFFERENCE);
+    EXPECT_EQ(first_difference(played, 0, reference, 0, played.size()), NO_DIFFERENCE);
 }
 
 }  // namespace
