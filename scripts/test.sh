@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: the unit tests, the same tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer, the playback tests under ThreadSanitizer, and the Windows
-# cross build.
+# Sets everything up and runs every test: the unit tests, built by g++ and by clang, the same
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer, the playback tests under
+# ThreadSanitizer, two minutes of fuzzing, and the Windows cross build.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -12,6 +12,11 @@ scripts/setup.sh
 echo "== unit tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+echo "== unit tests built by clang"
+CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-clang -j"$jobs" --target unit_tests
+ctest --test-dir build-clang --output-on-failure -j"$jobs"
+
 echo "== unit tests under ASan + UBSan"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
@@ -21,6 +26,9 @@ echo "== playback threads under TSan"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_TSAN=ON >/dev/null
 cmake --build build-tsan -j"$jobs" --target output_tests mixer_tests
 ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threads
+
+echo "== fuzzing load and render for two minutes"
+scripts/fuzz.sh 120 $((jobs < 4 ? jobs : 4))
 
 echo "== Windows build (MinGW-w64 i686)"
 cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
