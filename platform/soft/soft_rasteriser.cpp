@@ -582,7 +582,7 @@ void draw_triangle(const TriangleState& state, const SoftVertex& a, const SoftVe
         }
         if (left <= right) {
             uint32_t* row = target.pixels +
-                            size_t{static_cast<uint64_t>(py)} * static_cast<uint32_t>(target.pitch);
+                            size_t{static_cast<uint32_t>(py)} * static_cast<uint32_t>(target.pitch);
             draw_span(s, row, left, right);
         }
         for (Ramp* ramp : {&s.red, &s.green, &s.blue, &s.u, &s.v}) ramp->row_start += ramp->per_row;
