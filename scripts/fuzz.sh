@@ -48,17 +48,24 @@ UBSAN_OPTIONS=print_stacktrace=1 $out/tests/fuzz/xm_fuzz $out/fuzz-corpus $out/f
 # The last status line holds the totals:
 #   #N: cov: C ft: F corp: K exec/s: E oom/timeout/crash: O/T/X time: S job: J dft_time: D
 last=$(grep -E '^#[0-9]+: cov:' $out/fuzz.log | tail -1 || true)
-findings=($out/fuzz-findings/*)
 if [ -z "$last" ]; then
   tail -20 $out/fuzz.log >&2
   echo "fuzz.sh: the fuzzer did not run (exit $status); its log is $out/fuzz.log" >&2
   exit 1
 fi
-read -r executions cov ft corpus ooms timeouts crashes < <(echo "$last" | sed -E \
-  's|^#([0-9]+): cov: ([0-9]+) ft: ([0-9]+) corp: ([0-9]+).* oom/timeout/crash: ([0-9]+)/([0-9]+)/([0-9]+).*|\1 \2 \3 \4 \5 \6 \7|')
+read -r executions ooms timeouts crashes < <(echo "$last" | sed -E \
+  's|^#([0-9]+):.* oom/timeout/crash: ([0-9]+)/([0-9]+)/([0-9]+).*|\1 \2 \3 \4|')
+
+# Fork mode counts coverage in its own way and passes over a seed that crashes; replaying the
+# seeds and the corpus in one process gives the usual figures and catches such a seed.
+$out/tests/fuzz/xm_fuzz -runs=0 -max_len=$max_len -artifact_prefix=$out/fuzz-findings/ \
+  $out/fuzz-corpus $out/fuzz-seeds >$out/fuzz-replay.log 2>&1 || crashes=$((crashes + 1))
+coverage=$(grep -oE 'INITED cov: [0-9]+ ft: [0-9]+ corp: [0-9]+' $out/fuzz-replay.log || true)
+
+findings=($out/fuzz-findings/*)
 echo "executions: $executions"
-echo "coverage: cov $cov ft $ft, corpus $corpus inputs"
-echo "findings: $crashes crashes, $timeouts timeouts, $ooms out of memory (log: $out/fuzz.log)"
+echo "coverage of seeds and corpus: ${coverage#INITED } inputs"
+echo "findings: $crashes crashes, $timeouts timeouts, $ooms out of memory (logs: $out/fuzz*.log)"
 if [ "${#findings[@]}" -gt 0 ]; then
   echo "${#findings[@]} inputs kept in $out/fuzz-findings; replay one with $out/tests/fuzz/xm_fuzz FILE"
   printf '  %s\n' "${findings[@]:0:10}"
