@@ -14,17 +14,24 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// Where the loader finds what it walks by: offsets in the file header, a pattern header, an
+// instrument header and a sample header.
 constexpr char XM_ID[] = "Extended Module: ";
-constexpr size_t HEADER_SIZE_OFFSET = 60;
+constexpr size_t HEADER_SIZE_AT = 60;
+constexpr size_t PATTERN_COUNT_AT = 70;
+constexpr size_t INSTRUMENT_COUNT_AT = 72;
 constexpr size_t PATTERN_HEADER_BYTES = 9;
+constexpr size_t PACKED_SIZE_AT = 7;
+constexpr size_t SAMPLE_COUNT_AT = 27;
 constexpr size_t SAMPLE_HEADER_BYTES = 40;
+constexpr size_t SAMPLE_TYPE_AT = 14;
+constexpr size_t SAMPLE_SIZE_FIELDS = 3;  // length, loop start, loop length: 32 bits each
 constexpr uint8_t SIXTEEN_BIT = 0x10;
 
 using Bytes = std::vector<uint8_t>;
@@ -45,7 +52,7 @@ void set_u32(Bytes& bytes, size_t at, uint32_t value)
 }
 
 // One instrument as the loader finds it: its header, then its sample headers from samples_at,
-// then each sample's data.
+// then each sample's data, which is where the seed is cut.
 struct SampleData {
     size_t at;
     uint32_t bytes;
@@ -61,25 +68,26 @@ struct InstrumentPlace {
 // The instruments the loader would read; false when the file does not walk as a module.
 bool find_instruments(const Bytes& file, std::vector<InstrumentPlace>& instruments, size_t& end)
 {
-    if (file.size() < HEADER_SIZE_OFFSET + 20 || std::memcmp(file.data(), XM_ID, 17) != 0) {
+    if (file.size() < INSTRUMENT_COUNT_AT + 2 ||
+        std::memcmp(file.data(), XM_ID, sizeof XM_ID - 1) != 0) {
         return false;
     }
-    size_t at = HEADER_SIZE_OFFSET + get_u32(file, HEADER_SIZE_OFFSET);
-    const uint32_t pattern_count = get_u16(file, 70);
-    const uint32_t instrument_count = get_u16(file, 72);
+    size_t at = HEADER_SIZE_AT + get_u32(file, HEADER_SIZE_AT);
+    const uint32_t pattern_count = get_u16(file, PATTERN_COUNT_AT);
+    const uint32_t instrument_count = get_u16(file, INSTRUMENT_COUNT_AT);
     for (uint32_t p = 0; p < pattern_count; ++p) {
         if (at + PATTERN_HEADER_BYTES > file.size()) return false;
-        at += PATTERN_HEADER_BYTES + get_u16(file, at + 7);
+        at += PATTERN_HEADER_BYTES + get_u16(file, at + PACKED_SIZE_AT);
     }
     for (uint32_t i = 0; i < instrument_count; ++i) {
-        if (at + 29 > file.size()) return false;
+        if (at + SAMPLE_COUNT_AT + 2 > file.size()) return false;
         InstrumentPlace instrument{at, at + get_u32(file, at), {}};
-        const uint32_t count = get_u16(file, at + 27);
+        const uint32_t count = get_u16(file, at + SAMPLE_COUNT_AT);
         at = instrument.samples_at + SAMPLE_HEADER_BYTES * count;
         if (at > file.size()) return false;
         for (uint32_t j = 0; j < count; ++j) {
             const size_t header = instrument.samples_at + SAMPLE_HEADER_BYTES * j;
-            const bool sixteen_bit = (file[header + 14] & SIXTEEN_BIT) != 0;
+            const bool sixteen_bit = (file[header + SAMPLE_TYPE_AT] & SIXTEEN_BIT) != 0;
             uint32_t bytes = get_u32(file, header);
             if (sixteen_bit) bytes &= ~1u;  // 16-bit lengths are halved into frames
             instrument.samples.push_back({at, bytes, sixteen_bit});
@@ -91,10 +99,10 @@ bool find_instruments(const Bytes& file, std::vector<InstrumentPlace>& instrumen
     return at <= file.size();
 }
 
-// The sample header's length, loop start and loop length scaled from `from` to `to` bytes.
+// The sample header's length, loop start and loop length scaled as its data shrinks to `to` bytes.
 void scale_sample_header(Bytes& out, size_t header, const SampleData& sample, uint32_t to)
 {
-    for (size_t field = 0; field < 12; field += 4) {
+    for (size_t field = 0; field < 4 * SAMPLE_SIZE_FIELDS; field += 4) {
         uint32_t value = uint32_t(uint64_t{get_u32(out, header + field)} * to / sample.bytes);
         set_u32(out, header + field, sample.sixteen_bit ? value & ~1u : value);
     }
@@ -124,8 +132,8 @@ uint32_t data_share(const std::vector<InstrumentPlace>& instruments, size_t end,
 }
 
 // The module with each sample's data cut to the share, its header scaled to match.
-Bytes cut_samples(const Bytes& file, const std::vector<InstrumentPlace>& instruments,
-                  size_t end, size_t max_len)
+Bytes cut_samples(const Bytes& file, const std::vector<InstrumentPlace>& instruments, size_t end,
+                  size_t max_len)
 {
     const uint32_t share = data_share(instruments, end, max_len);
     const size_t first = instruments.empty() ? end : instruments[0].start;
@@ -169,6 +177,10 @@ int main(int argc, char** argv)
     }
     const fs::path out_dir = argv[1];
     const size_t max_len = std::strtoul(argv[2], nullptr, 10);
+    if (max_len == 0) {
+        std::fprintf(stderr, "fuzz_seeds: MAX_LEN must be a positive number, not %s\n", argv[2]);
+        return 2;
+    }
     fs::create_directories(out_dir);
     for (int i = 3; i < argc; ++i) {
         std::ifstream in(argv[i], std::ios::binary);
