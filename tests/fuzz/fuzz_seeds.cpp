@@ -137,19 +137,19 @@ Bytes cut_samples(const Bytes& file, const std::vector<InstrumentPlace>& instrum
 {
     const uint32_t share = data_share(instruments, end, max_len);
     const size_t first = instruments.empty() ? end : instruments[0].start;
-    Bytes out(file.begin(), file.begin() + first);
+    const uint8_t* bytes = file.data();
+    Bytes out(bytes, bytes + first);
     for (const InstrumentPlace& instrument : instruments) {
         const size_t headers = instrument.samples.size() * SAMPLE_HEADER_BYTES;
-        out.insert(out.end(), file.begin() + instrument.start,
-                   file.begin() + instrument.samples_at + headers);
+        out.insert(out.end(), bytes + instrument.start, bytes + instrument.samples_at + headers);
         size_t header = out.size() - headers;
         for (const SampleData& sample : instrument.samples) {
             if (sample.bytes > share) scale_sample_header(out, header, sample, share);
             header += SAMPLE_HEADER_BYTES;
         }
         for (const SampleData& sample : instrument.samples) {
-            out.insert(out.end(), file.begin() + sample.at,
-                       file.begin() + sample.at + std::min(sample.bytes, share));
+            out.insert(out.end(), bytes + sample.at,
+                       bytes + sample.at + std::min(sample.bytes, share));
         }
     }
     return out;

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int64_t RENDER_FRAMES = 2 * OUTPUT_RATE;
+constexpr int64_t RENDER_FRAMES = int64_t{2} * OUTPUT_RATE;
 
 volatile uint32_t sink;
 
