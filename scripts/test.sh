@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the check that scripts/run.sh's packages suffice, the
-# unit tests, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the playback
-# tests under ThreadSanitizer, the Windows cross build (its size and DLLs checked; under Wine
-# its sound and its frames against the native ones), and the web build in headless Chromium.
+# unit tests built by g++ and by clang, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the playback tests under ThreadSanitizer, two minutes of fuzzing,
+# the Windows cross build (its size and DLLs checked; under Wine its sound and its frames
+# against the native ones), and the web build in headless Chromium.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -16,6 +17,11 @@ scripts/check-run-packages.sh build-run-check
 echo "== unit tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+echo "== unit tests built by clang"
+CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-clang -j"$jobs" --target unit_tests
+ctest --test-dir build-clang --output-on-failure -j"$jobs"
+
 echo "== unit tests under ASan + UBSan"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
@@ -25,6 +31,9 @@ echo "== playback threads under TSan"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_TSAN=ON >/dev/null
 cmake --build build-tsan -j"$jobs" --target output_tests mixer_tests
 ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threads
+
+echo "== fuzzing load and render for two minutes"
+scripts/fuzz.sh 120 $((jobs < 4 ? jobs : 4))
 
 echo "== Windows build (MinGW-w64 i686)"
 cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \

@@ -6,16 +6,19 @@
 #include <iterator>
 #include <vector>
 
+#include "mixer/output_stream.h"
 #include "module/xm_loader.h"
 #include "song_checks.h"
+#include "support/pcm_render.h"
 #include "support/xm_builder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Inputs kept from fuzzing the loader (tests/fuzz): each must load or be refused cleanly.
-TEST(FuzzInputs, EachLoadsOrIsRefusedCleanly)
+// Inputs kept from fuzzing (tests/fuzz): each must load or be refused cleanly, and what loads
+// must render the two seconds the fuzz target renders.
+TEST(FuzzInputs, EachLoadsOrIsRefusedCleanlyAndRenders)
 {
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(FUZZ_INPUTS_DIR)) files.push_back(entry.path());
@@ -27,7 +30,10 @@ TEST(FuzzInputs, EachLoadsOrIsRefusedCleanly)
         std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                    std::istreambuf_iterator<char>()};
         Song* song = load_song_from_bytes(bytes);
-        if (song) expect_song_is_sound(song);
+        if (song) {
+            expect_song_is_sound(song);
+            EXPECT_EQ(render_pcm(song, 2 * OUTPUT_RATE).size(), size_t{4 * OUTPUT_RATE});
+        }
         free_song(song);
     }
 }

@@ -1,8 +1,10 @@
 #include "support/xm_builder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "module/stream_callbacks.h"
 #include "module/xm_loader.h"
@@ -183,6 +185,22 @@ int32_t bytes_tell(void* handle)
     return int32_t(static_cast<ByteFile*>(handle)->position);
 }
 
+// With WRITE_BUILT_MODULES_TO set to a folder, every module built is also written there, named
+// by a hash of its bytes: the unit tests run so give the fuzz target its seeds.
+void write_when_asked(const std::vector<uint8_t>& bytes)
+{
+    const char* folder = std::getenv("WRITE_BUILT_MODULES_TO");
+    if (!folder) return;
+    uint64_t hash = 0xCBF29CE484222325;  // 64-bit FNV-1a
+    for (uint8_t byte : bytes) hash = (hash ^ byte) * 0x100000001B3;
+    char name[32];
+    std::snprintf(name, sizeof name, "/built-%016llx.xm", static_cast<unsigned long long>(hash));
+    if (FILE* file = std::fopen((folder + std::string(name)).c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+}
+
 }  // namespace
 
 std::vector<uint8_t> pack_cell(const NoteCell& cell)
@@ -222,6 +240,7 @@ std::vector<uint8_t> build_xm(const XmSong& song)
     out.resize(60 + size_t(song.header_size));
     for (const XmPattern& pattern : song.patterns) put_pattern(out, pattern);
     for (const XmInstrument& instrument : song.instruments) put_instrument(out, instrument);
+    write_when_asked(out);
     return out;
 }
 

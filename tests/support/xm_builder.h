@@ -23,6 +23,8 @@
 // - pack_cell: the packed bytes the builder writes for one cell (mask form; 0x80 when empty).
 // - load_song_from_bytes: installs a stream callback set over the bytes (left installed, so
 //   that play_song finds a complete set) and calls load_song with the sample loader.
+// - With the environment variable WRITE_BUILT_MODULES_TO naming a folder, build_xm also writes
+//   each module there: the modules the unit tests build are the fuzz target's seeds.
 #pragma once
 
 #include <array>

@@ -1,13 +1,18 @@
-// Loads every input as a module and reads all that the Song then offers the replayer, so that
-// the sanitizers see any cell or frame that lies outside what was allocated.
+// Loads every input as a module, reads all that the Song then offers the replayer, so that the
+// sanitizers see any cell or frame that lies outside what was allocated, renders two seconds of
+// it offline and releases it.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "mixer/offline_render.h"
+#include "mixer/output_stream.h"
 #include "module/xm_loader.h"
 #include "support/xm_builder.h"
 
 namespace {
+
+constexpr int64_t RENDER_FRAMES = int64_t{2} * OUTPUT_RATE;
 
 volatile uint32_t sink;
 
@@ -44,13 +49,29 @@ void read_everything(const Song* song)
     }
 }
 
+void count_frames(const int16_t* pcm, int32_t frame_count, void* context)
+{
+    *static_cast<int64_t*>(context) += frame_count;
+    sink = sink + uint16_t(pcm[0]) + uint16_t(pcm[2 * frame_count - 1]);
+}
+
+void render_two_seconds(Song* song)
+{
+    int64_t rendered = 0;
+    render_offline(song, RENDER_FRAMES, count_frames, &rendered);
+    require(rendered == RENDER_FRAMES);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<uint8_t> bytes(data, data + size);
     Song* song = load_song_from_bytes(bytes);
-    if (song) read_everything(song);
+    if (song) {
+        read_everything(song);
+        render_two_seconds(song);
+    }
     free_song(song);
     return 0;
 }
