@@ -5,12 +5,10 @@
 // tick, as it plays, and at the exact tick length of 2.5 / BPM seconds), against the song
 // durations that libopenmpt and libxmp report. Prints a table in seconds with the
 // differences; not a test.
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <string>
 #include <vector>
 
 #include <libopenmpt/libopenmpt.h>
@@ -21,6 +19,7 @@
 #include "module/stream_callbacks.h"
 #include "module/xm_loader.h"
 #include "replay/sequencer.h"
+#include "support/test_files.h"
 #include "tools/song_end/song_end.h"
 
 namespace fs = std::filesystem;
@@ -76,19 +75,6 @@ double libxmp(const std::vector<char>& bytes)
     return info.total_time / 1000.0;
 }
 
-std::vector<fs::path> corpus()
-{
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(INTRO_CORPUS_DIR, error)) {
-        std::string extension = entry.path().extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-        if (extension == ".xm") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 void print_seconds(double seconds)
 {
     if (seconds == NONE)
@@ -110,7 +96,7 @@ void print_difference(double mine, double theirs)
 int main(int argc, char** argv)
 {
     std::vector<fs::path> files(argv + 1, argv + argc);
-    if (files.empty()) files = corpus();
+    if (files.empty()) files = corpus_files();
     set_stream_callbacks(diskfile_open, diskfile_close, diskfile_read, diskfile_seek,
                          diskfile_tell);
     std::printf("%-32s %10s %10s %10s %10s %10s %10s %10s\n", "module", "ours", "exact",

@@ -31,6 +31,7 @@
 #include "module/disk_file.h"
 #include "module/stream_callbacks.h"
 #include "module/xm_loader.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -117,19 +118,6 @@ struct Column {
     double log_ratio_sum = 0.0;  // of ours / theirs
     int ratio_count = 0;
 };
-
-std::vector<fs::path> corpus_files()
-{
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(INTRO_CORPUS_DIR, error)) {
-        std::string extension = entry.path().extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-        if (extension == ".xm") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 int usage()
 {

@@ -10,23 +10,13 @@
 
 #include "platform/sdl/sdl_window.h"
 #include "platform/soft/soft_graphics.h"
+#include "platform/soft/soft_message_queue.h"
 #include "platform/window.h"
-
-struct IconObject {
-    uintptr_t name;
-};
-struct CursorObject {
-    uintptr_t name;
-};
-struct BrushObject {
-    int32_t index;
-};
 
 namespace {
 
 constexpr int32_t MAX_WINDOW_CLASSES = 8;
 constexpr int32_t CLASS_NAME_LENGTH = 64;
-constexpr int32_t QUEUE_LENGTH = 256;
 constexpr uint32_t WS_POPUP = 0x80000000u;
 constexpr WindowParam SYSTEM_COMMAND_MASK = 0xFFF0;  // the low four bits are the system's
 constexpr int32_t SW_HIDE = 0;
@@ -44,19 +34,7 @@ struct RegisteredClass {
 RegisteredClass window_classes[MAX_WINDOW_CLASSES] = {};
 WindowObject windows[MAX_WINDOWS] = {};
 
-// The posted messages, oldest first, in a ring.
-Message queue[QUEUE_LENGTH] = {};
-int32_t queue_head = 0;
-int32_t queue_count = 0;
-bool quit_posted = false;
-int32_t quit_code = 0;
-
 int32_t cursor_count = 0;  // the cursor shows while this is not negative
-
-// Handles that only need to be distinct and non-null.
-IconObject application_icon = {IDI_APPLICATION};
-CursorObject arrow_cursor = {IDC_ARROW};
-BrushObject stock_brushes[] = {{0}, {1}, {2}, {3}, {4}, {5}};
 
 bool video_started = false;
 bool video_failed = false;
@@ -69,14 +47,12 @@ RegisteredClass* find_class(const char* name)
     return nullptr;
 }
 
-// Adds a message at the end of the queue, or with `first` at its front.
+// Posts a message stamped with the time and the mouse position, at the end of the queue or
+// with `first` at its front.
 void post(WindowHandle window, uint32_t message, WindowParam wparam, LongParam lparam,
           bool first = false)
 {
-    if (queue_count == QUEUE_LENGTH) return;  // a full queue drops input, as Windows does
-    if (first) queue_head = (queue_head + QUEUE_LENGTH - 1) % QUEUE_LENGTH;
-    Message& entry = queue[first ? queue_head : (queue_head + queue_count) % QUEUE_LENGTH];
-    entry = {};
+    Message entry = {};
     entry.window = window;
     entry.message = message;
     entry.wparam = wparam;
@@ -87,23 +63,7 @@ void post(WindowHandle window, uint32_t message, WindowParam wparam, LongParam l
     SDL_GetGlobalMouseState(&mouse_x, &mouse_y);
     entry.point_x = mouse_x;
     entry.point_y = mouse_y;
-    ++queue_count;
-}
-
-bool matches(const Message& message, WindowHandle window, uint32_t filter_min,
-             uint32_t filter_max)
-{
-    if (window != nullptr && message.window != window) return false;
-    if (filter_min == 0 && filter_max == 0) return true;
-    return message.message >= filter_min && message.message <= filter_max;
-}
-
-void remove_at(int32_t index)
-{
-    for (int32_t i = index; i + 1 < queue_count; ++i) {
-        queue[(queue_head + i) % QUEUE_LENGTH] = queue[(queue_head + i + 1) % QUEUE_LENGTH];
-    }
-    --queue_count;
+    queue_message(entry, first);
 }
 
 // A full-screen device is lost while its window is minimised or unfocused; once the window is
@@ -204,14 +164,7 @@ void destroy_window(WindowObject* window)
     if (window->sdl_window != nullptr) SDL_DestroyWindow(window->sdl_window);
     window->sdl_window = nullptr;
     window->alive = false;
-    // Its messages still waiting go nowhere.
-    for (int32_t i = 0; i < queue_count;) {
-        if (queue[(queue_head + i) % QUEUE_LENGTH].window == window) {
-            remove_at(i);
-        } else {
-            ++i;
-        }
-    }
+    drop_messages(window);
 }
 
 }  // namespace
@@ -366,32 +319,7 @@ bool peek_message(Message* message, WindowHandle window, uint32_t filter_min,
                   uint32_t filter_max, uint32_t remove)
 {
     pump_events();
-    for (int32_t i = 0; i < queue_count; ++i) {
-        const Message& entry = queue[(queue_head + i) % QUEUE_LENGTH];
-        if (!matches(entry, window, filter_min, filter_max)) continue;
-        *message = entry;
-        if ((remove & PM_REMOVE) != 0) {
-            if (i == 0) {
-                queue_head = (queue_head + 1) % QUEUE_LENGTH;
-                --queue_count;
-            } else {
-                remove_at(i);
-            }
-        }
-        return true;
-    }
-    // The quit message comes once nothing else is waiting.
-    const bool quit_wanted =
-        (filter_min == 0 && filter_max == 0) || (WM_QUIT >= filter_min && WM_QUIT <= filter_max);
-    if (quit_posted && quit_wanted) {
-        *message = {};
-        message->message = WM_QUIT;
-        message->wparam = static_cast<WindowParam>(quit_code);
-        message->time = SDL_GetTicks();
-        if ((remove & PM_REMOVE) != 0) quit_posted = false;
-        return true;
-    }
-    return false;
+    return take_message(message, window, filter_min, filter_max, remove, SDL_GetTicks());
 }
 
 bool translate_message(const Message* message)
@@ -438,32 +366,10 @@ WindowResult def_window_proc(WindowHandle handle, uint32_t message, WindowParam 
     }
 }
 
-void post_quit_message(int32_t exit_code)
-{
-    quit_posted = true;
-    quit_code = exit_code;
-}
-
 WindowResult send_message(WindowHandle handle, uint32_t message, WindowParam wparam,
                           LongParam lparam)
 {
     WindowObject* window = live_window(handle);
     if (window == nullptr) return 0;
     return window->window_proc(window, message, wparam, lparam);
-}
-
-IconHandle load_icon(InstanceHandle, uintptr_t name)
-{
-    return name == IDI_APPLICATION ? &application_icon : nullptr;
-}
-
-CursorHandle load_cursor(InstanceHandle, uintptr_t name)
-{
-    return name == IDC_ARROW ? &arrow_cursor : nullptr;
-}
-
-BrushHandle get_stock_brush(int32_t index)
-{
-    constexpr int32_t brush_count = sizeof(stock_brushes) / sizeof(stock_brushes[0]);
-    return index >= 0 && index < brush_count ? &stock_brushes[index] : nullptr;
 }

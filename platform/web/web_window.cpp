@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/soft/soft_graphics.h"
+#include "platform/soft/soft_message_queue.h"
 #include "platform/web/web_layer.h"
 #include "platform/window.h"
 
@@ -19,21 +20,11 @@ struct WindowObject {
     bool alive;
     WindowProc window_proc;
 };
-struct IconObject {
-    uintptr_t name;
-};
-struct CursorObject {
-    uintptr_t name;
-};
-struct BrushObject {
-    int32_t index;
-};
 
 namespace {
 
 constexpr uint32_t WM_KEYUP = 0x0101;
 constexpr int32_t CLASS_NAME_LENGTH = 64;
-constexpr int32_t QUEUE_LENGTH = 256;
 constexpr int32_t INPUT_LENGTH = 64;
 
 // Input from the page: written by the browser's main thread, read by the program's.
@@ -51,27 +42,22 @@ WindowProc class_window_proc = nullptr;
 WindowObject canvas = {};
 bool device_lost = false;
 
-Message queue[QUEUE_LENGTH] = {};  // oldest first
-int32_t queue_count = 0;
-bool quit_posted = false;
-int32_t quit_code = 0;
 int32_t cursor_count = 0;
 
-IconObject application_icon = {IDI_APPLICATION};
-CursorObject arrow_cursor = {IDC_ARROW};
-BrushObject stock_brushes[] = {{0}, {1}, {2}, {3}, {4}, {5}};
+uint32_t page_time()
+{
+    return static_cast<uint32_t>(emscripten_get_now());
+}
 
 void post(uint32_t message, WindowParam wparam, LongParam lparam)
 {
-    if (queue_count == QUEUE_LENGTH) return;  // a full queue drops input, as Windows does
-    Message& entry = queue[queue_count];
-    entry = {};
+    Message entry = {};
     entry.window = &canvas;
     entry.message = message;
     entry.wparam = wparam;
     entry.lparam = lparam;
-    entry.time = static_cast<uint32_t>(emscripten_get_now());
-    ++queue_count;
+    entry.time = page_time();
+    queue_message(entry);
 }
 
 void update_device_state()
@@ -185,29 +171,7 @@ bool peek_message(Message* message, WindowHandle window, uint32_t filter_min, ui
                   uint32_t remove)
 {
     pump_input();
-    const bool any = filter_min == 0 && filter_max == 0;
-    for (int32_t i = 0; i < queue_count; ++i) {
-        const Message& entry = queue[i];
-        if ((window != nullptr && entry.window != window) ||
-            (!any && (entry.message < filter_min || entry.message > filter_max))) {
-            continue;
-        }
-        *message = entry;
-        if ((remove & PM_REMOVE) != 0) {
-            for (int32_t j = i; j + 1 < queue_count; ++j) queue[j] = queue[j + 1];
-            --queue_count;
-        }
-        return true;
-    }
-    // The quit message comes once nothing else is waiting.
-    if (quit_posted && (any || (WM_QUIT >= filter_min && WM_QUIT <= filter_max))) {
-        *message = {};
-        message->message = WM_QUIT;
-        message->wparam = static_cast<WindowParam>(quit_code);
-        if ((remove & PM_REMOVE) != 0) quit_posted = false;
-        return true;
-    }
-    return false;
+    return take_message(message, window, filter_min, filter_max, remove, page_time());
 }
 
 // Key presses make no character messages: nothing here reads them.
@@ -227,14 +191,8 @@ WindowResult def_window_proc(WindowHandle window, uint32_t message, WindowParam,
     if (window != &canvas || !canvas.alive || message != WM_CLOSE) return 0;
     canvas.window_proc(&canvas, WM_DESTROY, 0, 0);
     canvas.alive = false;
-    queue_count = 0;  // its messages still waiting go nowhere
+    drop_messages(&canvas);
     return 0;
-}
-
-void post_quit_message(int32_t exit_code)
-{
-    quit_posted = true;
-    quit_code = exit_code;
 }
 
 WindowResult send_message(WindowHandle window, uint32_t message, WindowParam wparam,
@@ -242,20 +200,4 @@ WindowResult send_message(WindowHandle window, uint32_t message, WindowParam wpa
 {
     if (window != &canvas || !canvas.alive) return 0;
     return canvas.window_proc(&canvas, message, wparam, lparam);
-}
-
-IconHandle load_icon(InstanceHandle, uintptr_t name)
-{
-    return name == IDI_APPLICATION ? &application_icon : nullptr;
-}
-
-CursorHandle load_cursor(InstanceHandle, uintptr_t name)
-{
-    return name == IDC_ARROW ? &arrow_cursor : nullptr;
-}
-
-BrushHandle get_stock_brush(int32_t index)
-{
-    constexpr int32_t brush_count = sizeof(stock_brushes) / sizeof(stock_brushes[0]);
-    return index >= 0 && index < brush_count ? &stock_brushes[index] : nullptr;
 }

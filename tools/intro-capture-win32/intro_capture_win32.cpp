@@ -11,9 +11,7 @@
 
 #include <windows.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -25,7 +23,7 @@
 #include "gfx/scroller.h"
 #include "gfx/sprite_tables.h"
 #include "platform/win32/win32_graphics.h"
-#include "tools/frame_choice/frame_choice.h"
+#include "tools/frame_choice/capture_options.h"
 
 namespace {
 
@@ -33,12 +31,6 @@ constexpr char WINDOW_CLASS_NAME[] = "QuarvexCapture";
 constexpr char WINDOW_TITLE[] = "intro-capture-win32";
 constexpr char FRAME_PATTERN[] = "/frame_%05ld.bmp";
 constexpr uint32_t LOCK_READONLY = 0x10;  // D3DLOCK_READONLY
-
-struct Options {
-    long frames = 0;
-    FrameChoice chosen;
-    const char* out = nullptr;
-};
 
 // What the present hook needs: where the frames go and which ones.
 struct Capture {
@@ -55,30 +47,6 @@ int usage()
                  "  writes the back buffer of frames 1 to N (or of the frames N,N,... of\n"
                  "  LIST) to DIR/frame_00001.bmp ...\n");
     return 2;
-}
-
-bool parse_options(int argc, char** argv, Options* options)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (i + 1 >= argc) return false;
-        if (argument == "--frames") {
-            char* end = nullptr;
-            errno = 0;
-            options->frames = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || errno != 0 || options->frames <= 0 ||
-                options->frames > MAX_CAPTURED_FRAMES)
-                return false;
-        } else if (argument == "--only") {
-            if (!parse_frame_choice(argv[++i], &options->chosen)) return false;
-        } else if (argument == "--out") {
-            options->out = argv[++i];
-        } else {
-            return false;
-        }
-    }
-    return options->frames > 0 && options->out != nullptr &&
-           options->chosen.last() <= options->frames;
 }
 
 // What the intro's start-up does before the graphics: note the scroll text's length and copy
@@ -142,8 +110,9 @@ void handle_messages()
 
 int main(int argc, char** argv)
 {
-    Options options;
-    if (!parse_options(argc, argv, &options)) return usage();
+    CaptureOptions options;
+    if (!parse_capture_options(argc, argv, &options, nullptr, nullptr) || options.out == nullptr)
+        return usage();
     if (!CreateDirectoryA(options.out, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
         std::fprintf(stderr, "intro-capture-win32: cannot create %s\n", options.out);
         return 1;

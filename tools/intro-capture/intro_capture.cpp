@@ -28,7 +28,7 @@
 #include "platform/soft/soft_graphics.h"
 #include "png_writer.h"
 #include "sound_capture.h"
-#include "tools/frame_choice/frame_choice.h"
+#include "tools/frame_choice/capture_options.h"
 #include "tools/wav/wav_file.h"
 #include "video_mux.h"
 
@@ -40,9 +40,7 @@ constexpr char SOUND_NAME[] = "intro.wav";
 constexpr long PROGRESS_EVERY_FRAMES = 10;
 
 struct Options {
-    long frames = 0;
-    FrameChoice chosen;
-    const char* out = nullptr;
+    CaptureOptions common;
     const char* video = nullptr;
 };
 
@@ -58,41 +56,34 @@ int usage()
     return 2;
 }
 
+// --seconds S and --video FILE.
+bool parse_own_option(const char* name, const char* value, void* context)
+{
+    auto* options = static_cast<Options*>(context);
+    if (std::strcmp(name, "--seconds") == 0) {
+        char* end = nullptr;
+        errno = 0;
+        const double seconds = std::strtod(value, &end);
+        if (*end != '\0' || errno != 0 || !(seconds > 0) ||
+            seconds * CAPTURE_FRAME_RATE > MAX_CAPTURED_FRAMES)
+            return false;
+        options->common.frames = std::lround(seconds * CAPTURE_FRAME_RATE);
+        if (options->common.frames == 0) options->common.frames = 1;
+        return true;
+    }
+    if (std::strcmp(name, "--video") == 0) {
+        options->video = value;
+        return true;
+    }
+    return false;
+}
+
 bool parse_options(int argc, char** argv, Options* options)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (i + 1 >= argc) return false;
-        if (argument == "--frames") {
-            char* end = nullptr;
-            errno = 0;
-            options->frames = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || errno != 0 || options->frames <= 0 ||
-                options->frames > MAX_CAPTURED_FRAMES)
-                return false;
-        } else if (argument == "--seconds") {
-            char* end = nullptr;
-            errno = 0;
-            const double seconds = std::strtod(argv[++i], &end);
-            if (*end != '\0' || errno != 0 || !(seconds > 0) ||
-                seconds * CAPTURE_FRAME_RATE > MAX_CAPTURED_FRAMES)
-                return false;
-            options->frames = std::lround(seconds * CAPTURE_FRAME_RATE);
-            if (options->frames == 0) options->frames = 1;
-        } else if (argument == "--only") {
-            if (!parse_frame_choice(argv[++i], &options->chosen)) return false;
-        } else if (argument == "--out") {
-            options->out = argv[++i];
-        } else if (argument == "--video") {
-            options->video = argv[++i];
-        } else {
-            return false;
-        }
-    }
-    const bool choice_ok = options->chosen.last() <= options->frames &&
-                           (options->chosen.numbers.empty() || options->video == nullptr);
-    return options->frames > 0 && choice_ok &&
-           (options->out != nullptr || options->video != nullptr);
+    if (!parse_capture_options(argc, argv, &options->common, parse_own_option, options))
+        return false;
+    return (options->common.chosen.numbers.empty() || options->video == nullptr) &&
+           (options->common.out != nullptr || options->video != nullptr);
 }
 
 // What the intro's start-up does before the graphics: note the scroll text's length and copy
@@ -179,8 +170,8 @@ int main(int argc, char** argv)
     std::filesystem::path directory;
     bool temporary = false;
     std::error_code error;
-    if (options.out != nullptr) {
-        directory = options.out;
+    if (options.common.out != nullptr) {
+        directory = options.common.out;
         std::filesystem::create_directories(directory, error);
     } else {
         std::string pattern = (std::filesystem::temp_directory_path(error) / "intro-capture-XXXXXX").string();
@@ -194,10 +185,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    int status = capture(directory, options.frames, options.chosen) ? 0 : 1;
-    if (status == 0 && options.out != nullptr) {
-        std::printf("intro-capture: %ld frames and %s in %s\n", options.frames, SOUND_NAME,
-                    options.out);
+    int status = capture(directory, options.common.frames, options.common.chosen) ? 0 : 1;
+    if (status == 0 && options.common.out != nullptr) {
+        std::printf("intro-capture: %ld frames and %s in %s\n", options.common.frames, SOUND_NAME,
+                    options.common.out);
     }
     if (status == 0 && options.video != nullptr) {
         if (mux_video((directory / FFMPEG_FRAME_PATTERN).string(), CAPTURE_FRAME_RATE,
