@@ -24,7 +24,7 @@ ctest --test-dir build-clang --output-on-failure -j"$jobs"
 
 echo "== unit tests under ASan + UBSan"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_SANITIZE=ON >/dev/null
-cmake --build build-asan -j"$jobs"
+cmake --build build-asan -j"$jobs" --target unit_tests
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 echo "== playback threads under TSan"
