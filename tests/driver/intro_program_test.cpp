@@ -254,7 +254,9 @@ protected:
     {
         const std::string box = display.wait_for_window("Run in Fullscreen?!");
         ASSERT_FALSE(box.empty()) << "no question box";
-        const std::string window = display.find_window("Zelquorin!");
+        // The question box comes over an X connection of its own, so the window, created
+        // before it, may reach the server's tree a moment after it.
+        const std::string window = display.wait_for_window("Zelquorin!");
         ASSERT_FALSE(window.empty()) << "the window is created before the question";
         EXPECT_FALSE(display.geometry(window).viewable) << "the window shows before the answer";
         display.run("xdotool windowfocus --sync " + box + " key " + key);
