@@ -1,14 +1,9 @@
 #include "driver/intro_main.h"
 
-#include <cstring>
-
-#include "assets/assets.h"
 #include "driver/music.h"
 #include "driver/window_proc.h"
 #include "gfx/frame.h"
 #include "gfx/graphics_resources.h"
-#include "gfx/scroller.h"
-#include "gfx/sprite_tables.h"
 #include "platform/threads.h"
 
 namespace {
@@ -91,8 +86,7 @@ int32_t win_main(InstanceHandle instance, int32_t show_command)
                                 screen_height / 2 - WINDOW_HEIGHT / 2, WINDOW_WIDTH,
                                 WINDOW_HEIGHT, nullptr, instance);
 
-    scroll_text_length = static_cast<int>(std::strlen(scroll_text));
-    std::memcpy(sprite_vertices, initial_sprite_vertices, sizeof(sprite_vertices));
+    prepare_effects();
 
     present_parameters = {};
     const int32_t answer = message_box(nullptr, QUESTION_TEXT, QUESTION_CAPTION, MB_YESNO);

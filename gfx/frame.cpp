@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "assets/assets.h"
 #include "gfx/graphics_resources.h"
 #include "gfx/page_fade.h"
 #include "gfx/scroller.h"
@@ -47,6 +48,12 @@ void draw_sprite_batch()
 }
 
 }  // namespace
+
+void prepare_effects()
+{
+    scroll_text_length = static_cast<int>(std::strlen(scroll_text));
+    std::memcpy(sprite_vertices, initial_sprite_vertices, sizeof(sprite_vertices));
+}
 
 const Rect logo_source_rect = {0, 0, 512, 180};
 const Rect logo_dest_rect = {140, 15, 652, 185};  // 180 rows squeezed into 170

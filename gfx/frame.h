@@ -18,6 +18,9 @@ extern Rect page_source_rect;  // moved by the page fade
 extern const Rect page_dest_rect;
 extern int colour_start;       // colour_table entry of the lines' first segment
 
+// What start-up does before the graphics exist: notes the scroll text's length and copies the
+// sprites into their working table.
+void prepare_effects();
 void render_frame();
 // Writes the two colour lines into the locked back buffer and moves them on by one entry.
 void draw_colour_lines();

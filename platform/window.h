@@ -19,6 +19,7 @@ constexpr uint32_t WM_DESTROY = 0x0002;
 constexpr uint32_t WM_CLOSE = 0x0010;
 constexpr uint32_t WM_QUIT = 0x0012;
 constexpr uint32_t WM_KEYDOWN = 0x0100;
+constexpr uint32_t WM_KEYUP = 0x0101;
 constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
 constexpr uint32_t WM_SYSCOMMAND = 0x0112;
 
@@ -40,6 +41,7 @@ constexpr uint32_t PM_REMOVE = 1;
 
 constexpr uint32_t MB_OK = 0;
 constexpr uint32_t MB_YESNO = 4;
+constexpr uint32_t MB_TYPE_MASK = 0x0F;  // the buttons' part of a message box type
 constexpr int32_t IDOK = 1;
 constexpr int32_t IDYES = 6;
 constexpr int32_t IDNO = 7;

@@ -22,7 +22,7 @@ if ! command -v npm >/dev/null; then
 fi
 
 scripts/web.sh --build-only
-"$intro_capture" --frames "$frame" --out "$out/native" >/dev/null
+"$intro_capture" --frames "$frame" --only "$frame" --out "$out/native" >/dev/null
 "$xmrender" --quiet --seconds "$sound_seconds" --embedded "$out/native/sound.wav"
 
 cd tests/web

@@ -10,11 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "assets/assets.h"
 #include "gfx/frame.h"
 #include "gfx/graphics_resources.h"
-#include "gfx/scroller.h"
-#include "gfx/sprite_tables.h"
 #include "platform/soft/soft_graphics.h"
 
 namespace {
@@ -63,8 +60,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: frame_bench [FRAMES]\n");
         return 2;
     }
-    scroll_text_length = static_cast<int>(std::strlen(scroll_text));
-    std::memcpy(sprite_vertices, initial_sprite_vertices, sizeof(sprite_vertices));
+    prepare_effects();
     present_parameters = {};
     present_parameters.Windowed = 1;
     soft_allow_windowless_devices(true);  // Present goes to memory

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint32_t MB_TYPE_MASK = 0x0F;
 
 // A box with an owner stays above the owner's SDL window.
 SDL_Window* owner_window(WindowHandle owner)

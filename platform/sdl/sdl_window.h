@@ -12,7 +12,6 @@
 constexpr int32_t MAX_WINDOWS = 4;
 
 // Window messages that only the native layer produces or handles.
-constexpr uint32_t WM_KEYUP = 0x0101;
 constexpr uint32_t WM_CHAR = 0x0102;
 constexpr uint32_t WM_SYSKEYUP = 0x0105;
 constexpr WindowParam SC_CLOSE = 0xF060;

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint32_t MB_TYPE_MASK = 0x0F;
 constexpr int32_t NO_ANSWER = 0;
 
 std::atomic<int32_t> answer{NO_ANSWER};

@@ -15,6 +15,10 @@
 
 #include "platform/sound_device.h"
 
+struct SoundDeviceObject {
+    int32_t unused;
+};
+
 namespace {
 
 constexpr uint32_t SOUND_RATE = 44100;
@@ -49,23 +53,6 @@ bool wait_while(std::atomic<int32_t>* word, int32_t value, double milliseconds)
     }
     return true;
 }
-
-}  // namespace
-
-struct SoundDeviceObject {
-    int32_t unused;
-};
-
-extern "C" {
-
-EMSCRIPTEN_KEEPALIVE SoundBlock* web_sound_block()
-{
-    return &sound_block;
-}
-
-}  // extern "C"
-
-namespace {
 
 SoundDeviceObject the_device = {};
 
@@ -118,6 +105,21 @@ constexpr SoundDevice web_sound_device = {web_open,  web_prepare,   web_write, w
                                           web_reset, web_unprepare, web_close};
 
 }  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE SoundBlock* web_sound_block()
+{
+    return &sound_block;
+}
+
+// The page's answer on the worklet: 1 when it runs at the output rate, -1 for no sound.
+EMSCRIPTEN_KEEPALIVE void web_sound_ready(int32_t ready)
+{
+    sound_block.ready.store(ready);
+}
+
+}  // extern "C"
 
 const SoundDevice* system_sound_device()
 {

@@ -23,7 +23,6 @@ struct WindowObject {
 
 namespace {
 
-constexpr uint32_t WM_KEYUP = 0x0101;
 constexpr int32_t CLASS_NAME_LENGTH = 64;
 constexpr int32_t INPUT_LENGTH = 64;
 
@@ -182,8 +181,7 @@ bool translate_message(const Message*)
 
 WindowResult dispatch_message(const Message* message)
 {
-    if (message->window != &canvas || !canvas.alive) return 0;
-    return canvas.window_proc(&canvas, message->message, message->wparam, message->lparam);
+    return send_message(message->window, message->message, message->wparam, message->lparam);
 }
 
 WindowResult def_window_proc(WindowHandle window, uint32_t message, WindowParam, LongParam)

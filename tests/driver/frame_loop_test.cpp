@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "driver/intro_main.h"
+#include "platform/sdl/sdl_threads.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/soft/soft_graphics.h"
-#include "platform/sdl/sdl_threads.h"
 #include "platform/window.h"
 
 namespace {

@@ -21,8 +21,6 @@
 #include "driver/child_process.h"
 #include "gfx/frame.h"
 #include "gfx/graphics_resources.h"
-#include "gfx/scroller.h"
-#include "gfx/sprite_tables.h"
 #include "mixer/output_stream.h"
 #include "module/memory_file.h"
 #include "module/stream_callbacks.h"
@@ -180,8 +178,7 @@ private:
 // state, that equals the RGB image; 0 when none of the first frame_limit does.
 int matching_frame(const std::vector<uint8_t>& rgb, int frame_limit)
 {
-    scroll_text_length = static_cast<int>(std::strlen(scroll_text));
-    std::memcpy(sprite_vertices, initial_sprite_vertices, sizeof(sprite_vertices));
+    prepare_effects();
     present_parameters = {};
     present_parameters.Windowed = 1;
     soft_allow_windowless_devices(true);

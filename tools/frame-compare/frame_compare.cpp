@@ -96,13 +96,6 @@ bool parse_options(int argc, char** argv, Options* options)
     return parse_frame_choice(positional[2], &options->frames);
 }
 
-std::string frame_path(const char* directory, long number, const char* extension)
-{
-    char name[32];
-    std::snprintf(name, sizeof(name), "/frame_%05ld.%s", number, extension);
-    return directory + std::string(name);
-}
-
 int channel_difference(uint32_t a, uint32_t b)
 {
     int largest = 0;

@@ -46,7 +46,7 @@ void mark_sprites(std::vector<bool>* open)
 
 OpenAreas::OpenAreas()
 {
-    std::memcpy(sprite_vertices, initial_sprite_vertices, sizeof(sprite_vertices));
+    prepare_effects();
 }
 
 std::vector<bool> OpenAreas::of_frame(long number)

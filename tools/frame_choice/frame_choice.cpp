@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 bool FrameChoice::includes(long number) const
@@ -28,4 +29,11 @@ bool parse_frame_choice(const char* text, FrameChoice* choice)
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     choice->numbers = numbers;
     return true;
+}
+
+std::string frame_path(const std::string& directory, long number, const char* extension)
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "/frame_%05ld.%s", number, extension);
+    return directory + name;
 }

@@ -1,11 +1,13 @@
 #include "bmp_writer.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace {
+
+static_assert(std::endian::native == std::endian::little);  // pixel words are written as stored
 
 constexpr uint32_t FILE_HEADER_SIZE = 14;
 constexpr uint32_t INFO_HEADER_SIZE = 40;  // BITMAPINFOHEADER
@@ -45,11 +47,8 @@ bool write_bmp(const char* path, const uint32_t* pixels, int32_t pitch, uint32_t
     put_u16(header + 26, 1);                           // one plane
     put_u16(header + 28, BITS_PER_PIXEL);              // compression 0: plain pixels
     bool written = std::fwrite(header, sizeof header, 1, file) == 1;
-    std::vector<uint8_t> row(row_bytes);
     for (uint32_t y = 0; y < height && written; ++y) {
-        const uint32_t* source = pixels + size_t(y) * (pitch / 4);
-        for (uint32_t x = 0; x < width; ++x) put_u32(&row[4 * x], source[x]);
-        written = std::fwrite(row.data(), row_bytes, 1, file) == 1;
+        written = std::fwrite(pixels + size_t(y) * (pitch / 4), row_bytes, 1, file) == 1;
     }
     if (std::fclose(file) != 0) written = false;
     if (!written) std::fprintf(stderr, "intro-capture-win32: cannot write %s\n", path);

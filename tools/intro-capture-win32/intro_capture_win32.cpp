@@ -15,13 +15,10 @@
 #include <cstring>
 #include <string>
 
-#include "assets/assets.h"
 #include "assets/packed_assets.h"
 #include "bmp_writer.h"
 #include "gfx/frame.h"
 #include "gfx/graphics_resources.h"
-#include "gfx/scroller.h"
-#include "gfx/sprite_tables.h"
 #include "platform/win32/win32_graphics.h"
 #include "tools/frame_choice/capture_options.h"
 
@@ -29,7 +26,6 @@ namespace {
 
 constexpr char WINDOW_CLASS_NAME[] = "QuarvexCapture";
 constexpr char WINDOW_TITLE[] = "intro-capture-win32";
-constexpr char FRAME_PATTERN[] = "/frame_%05ld.bmp";
 constexpr uint32_t LOCK_READONLY = 0x10;  // D3DLOCK_READONLY
 
 // What the present hook needs: where the frames go and which ones.
@@ -49,14 +45,6 @@ int usage()
     return 2;
 }
 
-// What the intro's start-up does before the graphics: note the scroll text's length and copy
-// the sprites into their working table.
-void prepare_effects()
-{
-    scroll_text_length = static_cast<int>(std::strlen(scroll_text));
-    std::memcpy(sprite_vertices, initial_sprite_vertices, sizeof(sprite_vertices));
-}
-
 // The present hook: the back buffer still holds the frame that render_frame drew.
 void write_back_buffer(void* user)
 {
@@ -70,9 +58,7 @@ void write_back_buffer(void* user)
         capture->failed = true;
         return;
     }
-    char name[32];
-    std::snprintf(name, sizeof(name), FRAME_PATTERN, number);
-    const std::string path = std::string(capture->out) + name;
+    const std::string path = frame_path(capture->out, number, "bmp");
     capture->failed = !write_bmp(path.c_str(), static_cast<const uint32_t*>(locked.pBits),
                                  locked.Pitch, SCREEN_WIDTH, SCREEN_HEIGHT);
     back_buffer->unlock_rect();

@@ -20,11 +20,8 @@
 #include <system_error>
 #include <vector>
 
-#include "assets/assets.h"
 #include "gfx/frame.h"
 #include "gfx/graphics_resources.h"
-#include "gfx/scroller.h"
-#include "gfx/sprite_tables.h"
 #include "platform/soft/soft_graphics.h"
 #include "png_writer.h"
 #include "sound_capture.h"
@@ -34,7 +31,6 @@
 
 namespace {
 
-constexpr char FRAME_PATTERN[] = "frame_%05ld.png";
 constexpr char FFMPEG_FRAME_PATTERN[] = "frame_%05d.png";
 constexpr char SOUND_NAME[] = "intro.wav";
 constexpr long PROGRESS_EVERY_FRAMES = 10;
@@ -86,14 +82,6 @@ bool parse_options(int argc, char** argv, Options* options)
            (options->common.out != nullptr || options->video != nullptr);
 }
 
-// What the intro's start-up does before the graphics: note the scroll text's length and copy
-// the sprites into their working table.
-void prepare_effects()
-{
-    scroll_text_length = static_cast<int>(std::strlen(scroll_text));
-    std::memcpy(sprite_vertices, initial_sprite_vertices, sizeof(sprite_vertices));
-}
-
 bool write_frame(const std::filesystem::path& directory, long number)
 {
     const SoftFrame frame = soft_last_frame(device);
@@ -101,9 +89,7 @@ bool write_frame(const std::filesystem::path& directory, long number)
         std::fprintf(stderr, "intro-capture: frame %ld was not presented\n", number);
         return false;
     }
-    char name[32];
-    std::snprintf(name, sizeof(name), FRAME_PATTERN, number);
-    const std::string path = (directory / name).string();
+    const std::string path = frame_path(directory.string(), number, "png");
     return write_png(path.c_str(), frame.pixels, frame.pitch, frame.width, frame.height);
 }
 

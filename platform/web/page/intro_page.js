@@ -10,7 +10,6 @@
 
 const SOUND_RATE = 44100;
 const SOUND_BYTES_PER_SECOND = SOUND_RATE * 4;
-const READY_WORD = 7;  // of the program's SoundBlock: 1 the worklet runs, -1 no sound
 const IDOK = 1;
 const IDYES = 6;
 const IDNO = 7;
@@ -76,10 +75,10 @@ async function startSound() {
     });
     node.port.onmessage = (event) => { introTest.sound = base64(new Uint8Array(event.data)); };
     node.connect(sound.destination);
-    Atomics.store(HEAP32, (block >> 2) + READY_WORD, sound.sampleRate === SOUND_RATE ? 1 : -1);
+    _web_sound_ready(sound.sampleRate === SOUND_RATE ? 1 : -1);
   } catch (error) {
     // No Web Audio here: the intro runs silently.
-    Atomics.store(HEAP32, (block >> 2) + READY_WORD, -1);
+    _web_sound_ready(-1);
   }
 }
 
