@@ -103,21 +103,9 @@ void fill_block()
     float* mix = mix_buffer + size_t(first_frame) * VALUES_PER_FRAME;
     std::memset(mix, 0, size_t(block_frames) * VALUES_PER_FRAME * sizeof(float));
 
-    Song* song = current_song;
-    int32_t left = song->tick_samples_left;
-    int32_t done = 0;
-    while (done < block_frames) {
-        if (left == 0) {
-            song->tick_function(song);
-            left = song->samples_per_tick;  // a tempo set by this tick already counts
-        }
-        int32_t n = left;
-        if (n > block_frames - done) n = block_frames - done;
-        mix_voices(mix + size_t(done) * VALUES_PER_FRAME, n);
-        done += n;
-        left -= n;
-    }
-    song->tick_samples_left = left;  // a tick that straddles two blocks goes on in the next
+    run_block_ticks(current_song, [mix](int32_t done, int32_t frame_count) {
+        mix_voices(mix + size_t(done) * VALUES_PER_FRAME, frame_count);
+    });
 
     convert_to_pcm16(pcm_ring + size_t(first_frame) * VALUES_PER_FRAME, mix, block_frames);
     fill_index = fill_index + 1 == block_count ? 0 : fill_index + 1;

@@ -47,4 +47,24 @@ void reset_playback(Song* song);
 void allocate_playback_buffers();
 void free_playback_buffers();
 void fill_block();
+// One block of the song's ticks, as fill_block renders it: the tick function whenever a tick's
+// frames are done (a tempo it sets already counts), and mix(done, n) for the n frames from
+// frame done of the block up to the next tick start or the block's end. A tick that straddles
+// two blocks goes on in the next.
+template <typename Mix>
+void run_block_ticks(Song* song, Mix&& mix)
+{
+    int32_t left = song->tick_samples_left;
+    for (int32_t done = 0; done < block_frames;) {
+        if (left == 0) {
+            song->tick_function(song);
+            left = song->samples_per_tick;
+        }
+        const int32_t n = left < block_frames - done ? left : block_frames - done;
+        mix(done, n);
+        done += n;
+        left -= n;
+    }
+    song->tick_samples_left = left;
+}
 void convert_to_pcm16(int16_t* pcm, const float* mix, int32_t frame_count);

@@ -101,10 +101,7 @@ TEST(SongEnd, PatternLoopsCountTheirTurns)
     XmSong two = song_of({6}, {0});
     put_cell(two, 0, 1, 0, {0, 0, 0, EXTENDED, 0x62});
     put_cell(two, 0, 3, 1, {0, 0, 0, EXTENDED, 0x61});
-    Song* song = load_song_from_bytes(build_xm(two));
-    ASSERT_NE(song, nullptr);
-    const SongEnd end = find_song_end(song, 1);
-    free_song(song);
+    const SongEnd end = end_of(two);
     EXPECT_TRUE(end.reached);
     // 0 1 | 0 1 | 0 1 2 3 | 0 1 | 0 1 | 0 1 2 3 4 5: track 0 starts its loop over each time.
     EXPECT_EQ(end.frames, (2 + 2 + 4 + 2 + 2 + 6) * ROW_FRAMES);

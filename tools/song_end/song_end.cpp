@@ -5,6 +5,7 @@
 
 #include "mixer/mixer_voice.h"
 #include "mixer/output_stream.h"
+#include "replay/cell_lookup.h"
 #include "replay/sequencer.h"
 #include "replay/track_channel.h"
 
@@ -16,17 +17,12 @@ constexpr int64_t PASS_LIMIT_FRAMES = int64_t{PASS_LIMIT_MINUTES} * 60 * OUTPUT_
 // before the row's own loop effects count.
 using RowState = std::vector<int32_t>;
 
-int32_t track_count(const Song* song)
-{
-    return song->channel_count < TRACK_CHANNELS ? song->channel_count : TRACK_CHANNELS;
-}
-
 // The loop counts as a row tick begins, behind two entries for the order position and the row,
 // which are known once the tick has entered the row.
 RowState loop_counts(const Song* song)
 {
     RowState state(2);
-    for (int32_t t = 0; t < track_count(song); ++t) state.push_back(track_channels[t].loop_count);
+    for (int32_t t = 0; t < played_track_count(song); ++t) state.push_back(track_channels[t].loop_count);
     return state;
 }
 

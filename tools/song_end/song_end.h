@@ -12,6 +12,8 @@
 
 // A pass whose rows have not come round again after this long ends there (at a tick start).
 constexpr int32_t PASS_LIMIT_MINUTES = 60;
+// The most passes that --loops asks for.
+constexpr int32_t MAX_PASSES = 1000;
 
 struct SongEnd {
     int64_t ticks;   // the ticks of the passes

@@ -26,7 +26,6 @@ namespace {
 constexpr uint32_t DISPLAY_INTERVAL_MS = 50;
 constexpr uint32_t BYTES_PER_FRAME = 4;
 constexpr size_t DISPLAY_LINE_SIZE = 96;
-constexpr int32_t MAX_LOOPS = 1000;
 // A file that the loader refuses is worded like one without the ID.
 constexpr ModuleMessages MESSAGES = {"xmplay", nullptr, "not a playable Extended Module",
                                      "not a playable Extended Module", nullptr};
@@ -104,7 +103,7 @@ void print_help()
         "  --loops N     play N passes of the song (1 to %d)\n"
         "  --seconds N   play exactly N seconds, whatever the song's end\n"
         "  --embedded    the intro's own tune instead of a FILE\n",
-        USAGE, PASS_LIMIT_MINUTES, MAX_LOOPS);
+        USAGE, PASS_LIMIT_MINUTES, MAX_PASSES);
 }
 
 std::string minutes_and_seconds(uint64_t frames)
@@ -140,7 +139,7 @@ int main(int argc, char** argv)
             if (end == argv[i] || *end != '\0' || !(seconds > 0.0)) return usage();
         } else if (argument == "--loops" && i + 1 < argc) {
             loops = std::strtol(argv[++i], &end, 10);
-            if (end == argv[i] || *end != '\0' || loops < 1 || loops > MAX_LOOPS) return usage();
+            if (end == argv[i] || *end != '\0' || loops < 1 || loops > MAX_PASSES) return usage();
         } else if (argument == "--embedded" && path == nullptr && !embedded) {
             embedded = true;
         } else if (argument.rfind("--", 0) != 0 && path == nullptr && !embedded) {

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int32_t MAX_LOOPS = 1000;
-
 struct WavOutput {
     WavFile wav;
     Progress progress;
@@ -83,7 +81,7 @@ bool parse_render_options(int argc, char** argv, RenderOptions* options)
                 options->seconds == 0.0)
                 return false;
         } else if (argument == "--loops" && i + 1 < argc) {
-            if (!parse_number(argv[++i], 1, MAX_LOOPS, &loops) || loops != int32_t(loops))
+            if (!parse_number(argv[++i], 1, MAX_PASSES, &loops) || loops != int32_t(loops))
                 return false;
             options->loops = int32_t(loops);
         } else if (argument == "--stems" && i + 1 < argc && options->stems_dir == nullptr) {

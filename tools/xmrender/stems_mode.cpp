@@ -11,6 +11,7 @@
 
 #include "mixer/mix_voices.h"
 #include "mixer/output_stream.h"
+#include "replay/cell_lookup.h"
 #include "replay/track_channel.h"
 #include "tools/wav/wav_file.h"
 
@@ -32,27 +33,18 @@ std::string stem_path(const char* dir, int32_t track)
     return (std::filesystem::path(dir) / name).string();
 }
 
-// One block of every track, as fill_block renders one block of the mix: the tick function
-// whenever a tick's frames are done, and each track's voices mixed between ticks.
+// One block of every track, cut at the ticks as fill_block cuts the mix: each track's two
+// voices mixed into its own buffer.
 void mix_block(Song* song, std::vector<Stem>& stems)
 {
     for (Stem& stem : stems) std::fill(stem.mix.begin(), stem.mix.end(), 0.0f);
-    int32_t left = song->tick_samples_left;
-    for (int32_t done = 0; done < block_frames;) {
-        if (left == 0) {
-            song->tick_function(song);
-            left = song->samples_per_tick;
-        }
-        const int32_t n = std::min(left, block_frames - done);
+    run_block_ticks(song, [&stems](int32_t done, int32_t frame_count) {
         for (int32_t t = 0; t < int32_t(stems.size()); ++t) {
             float* out = stems[t].mix.data() + size_t(done) * VALUES_PER_FRAME;
-            mix_one_voice(t, out, n);
-            mix_one_voice(t + TRACK_CHANNELS, out, n);
+            mix_one_voice(t, out, frame_count);
+            mix_one_voice(t + TRACK_CHANNELS, out, frame_count);
         }
-        done += n;
-        left -= n;
-    }
-    song->tick_samples_left = left;
+    });
 }
 
 bool close_stems(std::vector<Stem>& stems)
@@ -78,7 +70,7 @@ int render_stems(Song* song, int64_t frame_count, const char* dir, Progress* pro
         return 1;
     }
     reset_playback(song);
-    std::vector<Stem> stems(size_t(std::min<int32_t>(song->channel_count, TRACK_CHANNELS)));
+    std::vector<Stem> stems(size_t(played_track_count(song)));
     for (int32_t t = 0; t < int32_t(stems.size()); ++t) {
         Stem& stem = stems[t];
         stem.path = stem_path(dir, t);

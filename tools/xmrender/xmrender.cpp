@@ -31,7 +31,7 @@ void print_help()
         "followed by a ramp-down of whatever still sounds (128 frames). A pass that has not\n"
         "ended after %d minutes ends there.\n"
         "\n"
-        "  --loops N     play N passes of the song (1 to 1000)\n"
+        "  --loops N     play N passes of the song (1 to %d)\n"
         "  --seconds N   render exactly N seconds (at most %g), whatever the song's end\n"
         "  --stems DIR   write each track alone to DIR/01.wav, DIR/02.wav, ...: summed, the\n"
         "                tracks are the mix\n"
@@ -41,7 +41,7 @@ void print_help()
         "\n"
         "Exit codes: 0 done, 1 the module does not load or a file cannot be written, 2 usage\n"
         "error.\n",
-        USAGE, PASS_LIMIT_MINUTES, MAX_SECONDS);
+        USAGE, PASS_LIMIT_MINUTES, MAX_PASSES, MAX_SECONDS);
 }
 
 }  // namespace
