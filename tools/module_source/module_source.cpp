@@ -38,6 +38,8 @@ bool has_module_id(const ModuleHeader& header)
 // cannot be read as a stream, which holds no module.
 const char* refusal(const char* path, const ModuleMessages& messages)
 {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return "is a directory";
     if (messages.cannot_open != nullptr) return messages.cannot_open;
     FILE* file = std::fopen(path, "rb");
     if (file == nullptr) return std::strerror(errno);
@@ -65,8 +67,6 @@ Song* load_embedded(const ModuleMessages& messages)
 Song* open_module(const char* path, const ModuleMessages& messages, ModuleHeader* header)
 {
     if (path == nullptr) return load_embedded(messages);
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return fail(messages, path, "is a directory");
     ModuleHeader read;
     if (!read_module_header(path, &read)) return fail(messages, path, refusal(path, messages));
     if (!has_module_id(read)) return fail(messages, path, messages.not_a_module);

@@ -153,8 +153,8 @@ int main(int argc, char** argv)
     Song* song = open_module(path, MESSAGES);
     if (song == nullptr) return 1;
     // --seconds plays on through the song's end for as long as it says.
-    SongEnd end = {INT64_MAX, int64_t(seconds * OUTPUT_RATE), false};
-    uint64_t frames_to_play = uint64_t(end.frames);
+    SongEnd end = {INT64_MAX, 0, false};
+    uint64_t frames_to_play = uint64_t(seconds * OUTPUT_RATE);
     if (seconds == 0.0) {
         end = find_song_end(song, int32_t(loops));
         frames_to_play = uint64_t(frames_through_ramp_down(end));

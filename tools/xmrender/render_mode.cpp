@@ -75,12 +75,12 @@ bool parse_render_options(int argc, char** argv, RenderOptions* options)
     int path_count = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        double loops = 0.0;
         if (argument == "--seconds" && i + 1 < argc) {
             if (!parse_number(argv[++i], 0.0, MAX_SECONDS, &options->seconds) ||
                 options->seconds == 0.0)
                 return false;
         } else if (argument == "--loops" && i + 1 < argc) {
+            double loops = 0.0;
             if (!parse_number(argv[++i], 1, MAX_PASSES, &loops) || loops != int32_t(loops))
                 return false;
             options->loops = int32_t(loops);
