@@ -727,6 +727,6 @@ void mix_voices(float* out, int32_t frame_count)
 
 void mix_one_voice(int32_t v, float* out, int32_t frame_count)
 {
-    if (frame_count <= 0 || v < 0 || v >= MIXED_VOICES) return;
+    if (frame_count <= 0) return;
     mix_or_pass(&voice_pool[v], out, frame_count);
 }

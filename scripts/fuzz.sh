@@ -70,4 +70,4 @@ if [ "${#findings[@]}" -gt 0 ]; then
   echo "${#findings[@]} inputs kept in $out/fuzz-findings; replay one with $out/tests/fuzz/xm_fuzz FILE"
   printf '  %s\n' "${findings[@]:0:10}"
 fi
-[ "${#findings[@]}" -eq 0 ] && [ "$crashes$timeouts$ooms" = 000 ]
+[ "${#findings[@]}" -eq 0 ] && (( crashes + timeouts + ooms == 0 ))

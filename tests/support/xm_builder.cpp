@@ -8,6 +8,7 @@
 
 #include "module/stream_callbacks.h"
 #include "module/xm_loader.h"
+#include "support/crc32.h"
 
 namespace {
 
@@ -191,10 +192,9 @@ void write_when_asked(const std::vector<uint8_t>& bytes)
 {
     const char* folder = std::getenv("WRITE_BUILT_MODULES_TO");
     if (!folder) return;
-    uint64_t hash = 0xCBF29CE484222325;  // 64-bit FNV-1a
-    for (uint8_t byte : bytes) hash = (hash ^ byte) * 0x100000001B3;
+    const uint32_t crc = crc32_finish(crc32_update(CRC32_START, bytes.data(), bytes.size()));
     char name[32];
-    std::snprintf(name, sizeof name, "/built-%016llx.xm", static_cast<unsigned long long>(hash));
+    std::snprintf(name, sizeof name, "/built-%08x.xm", static_cast<unsigned>(crc));
     if (FILE* file = std::fopen((folder + std::string(name)).c_str(), "wb")) {
         std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
