@@ -63,12 +63,11 @@ bool open_wav(WavFile* wav, const char* path, uint32_t expected_frames)
     *wav = {};
     wav->header_bytes =
         uint32_t(std::min(uint64_t{expected_frames} * BYTES_PER_FRAME, MAX_DATA_BYTES));
-    wav->to_stdout = std::strcmp(path, STDOUT_PATH) == 0;
-    wav->file = wav->to_stdout ? stdout : std::fopen(path, "wb");
+    wav->file = std::strcmp(path, STDOUT_PATH) == 0 ? stdout : std::fopen(path, "wb");
     if (wav->file == nullptr) return false;
     if (!write_header(wav->file, wav->header_bytes)) {
         const int error = errno;  // the caller tells why, after the close
-        if (!wav->to_stdout) std::fclose(wav->file);
+        if (wav->file != stdout) std::fclose(wav->file);
         wav->file = nullptr;
         errno = error;
         return false;
@@ -107,7 +106,8 @@ bool close_wav(WavFile* wav)
         written = std::fseek(wav->file, 0, SEEK_SET) == 0 &&
                   write_header(wav->file, uint32_t(wav->data_bytes));
     }
-    written = (wav->to_stdout ? std::fflush(wav->file) : std::fclose(wav->file)) == 0 && written;
+    written =
+        (wav->file == stdout ? std::fflush(wav->file) : std::fclose(wav->file)) == 0 && written;
     wav->file = nullptr;
     return written;
 }

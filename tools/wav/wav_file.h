@@ -11,7 +11,6 @@ constexpr char STDOUT_PATH[] = "-";
 
 struct WavFile {
     FILE* file = nullptr;
-    bool to_stdout = false;
     uint64_t data_bytes = 0;    // written so far
     uint32_t header_bytes = 0;  // the data size the header gives
     bool failed = false;        // a write failed, or the data outgrew the 32-bit RIFF sizes

@@ -23,7 +23,6 @@ struct Stem {
     std::string path;
     WavFile wav;
     std::vector<float> mix;  // one block
-    std::vector<int16_t> pcm;
 };
 
 std::string stem_path(const char* dir, int32_t track)
@@ -69,7 +68,6 @@ int render_stems(Song* song, int64_t frame_count, const char* dir, Progress* pro
         std::fprintf(stderr, "xmrender: %s: %s\n", dir, error.message().c_str());
         return 1;
     }
-    reset_playback(song);
     std::vector<Stem> stems(size_t(played_track_count(song)));
     for (int32_t t = 0; t < int32_t(stems.size()); ++t) {
         Stem& stem = stems[t];
@@ -77,18 +75,18 @@ int render_stems(Song* song, int64_t frame_count, const char* dir, Progress* pro
         if (!open_wav(&stem.wav, stem.path.c_str(), uint32_t(frame_count))) {
             std::fprintf(stderr, "xmrender: %s: %s\n", stem.path.c_str(), std::strerror(errno));
             close_stems(stems);
-            current_song = nullptr;
             return 1;
         }
-        stem.mix.resize(size_t(block_frames) * VALUES_PER_FRAME);
-        stem.pcm.resize(stem.mix.size());
     }
+    reset_playback(song);
+    for (Stem& stem : stems) stem.mix.resize(size_t(block_frames) * VALUES_PER_FRAME);
+    std::vector<int16_t> pcm(size_t(block_frames) * VALUES_PER_FRAME);
     for (int64_t done = 0; done < frame_count;) {
         mix_block(song, stems);
         const int32_t n = int32_t(std::min<int64_t>(block_frames, frame_count - done));
         for (Stem& stem : stems) {
-            convert_to_pcm16(stem.pcm.data(), stem.mix.data(), block_frames);
-            append_wav_pcm(&stem.wav, stem.pcm.data(), n);
+            convert_to_pcm16(pcm.data(), stem.mix.data(), block_frames);
+            append_wav_pcm(&stem.wav, pcm.data(), n);
         }
         done += n;
         advance_progress(progress, n);
