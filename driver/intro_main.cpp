@@ -1,5 +1,8 @@
 #include "driver/intro_main.h"
 
+#include <cstring>
+
+#include "assets/assets.h"
 #include "driver/music.h"
 #include "driver/window_proc.h"
 #include "gfx/frame.h"
@@ -9,17 +12,28 @@
 namespace {
 
 constexpr char WINDOW_CLASS_NAME[] = "Quarvex";
-constexpr char WINDOW_TITLE[] = "Zelquorin!";
+constexpr char TITLE_MARK = '!';  // the title is the intro's name and this mark
 constexpr int32_t WINDOW_WIDTH = 800;
 constexpr int32_t WINDOW_HEIGHT = 600;
 
-// Texts are UTF-8; the caption's seventh character is the acute accent U+00B4.
-constexpr char QUESTION_TEXT[] = "Zelquorin";
+// Texts are UTF-8; the caption's seventh character is the acute accent U+00B4. The question's
+// text is the intro's name (assets).
 constexpr char QUESTION_CAPTION[] = "Run in Fullscreen?!";
 constexpr char FAILURE_TEXT[] = "What the...?!";
 constexpr char FAILURE_CAPTION[] = "Couldn\u00B4t set up DirectX.";
 
 constexpr uint32_t LOST_DEVICE_SLEEP_MS = 1;
+
+char window_title[INTRO_NAME_LIMIT + 2] = {};
+
+// The name and the mark; a name longer than the limit (assetgen refuses one) is cut short.
+void compose_window_title()
+{
+    size_t length = std::strlen(intro_name);
+    if (length > INTRO_NAME_LIMIT) length = INTRO_NAME_LIMIT;
+    std::memcpy(window_title, intro_name, length);
+    window_title[length] = TITLE_MARK;
+}
 
 // False from a failed reset or re-initialisation until one succeeds: no frame is drawn
 // without graphics resources.
@@ -79,9 +93,10 @@ int32_t win_main(InstanceHandle instance, int32_t show_command)
     window_class.class_name = WINDOW_CLASS_NAME;
     register_window_class(&window_class);
 
+    compose_window_title();
     const int32_t screen_height = get_system_metrics(SM_CYSCREEN);
     const int32_t screen_width = get_system_metrics(SM_CXSCREEN);
-    main_window = create_window(0, WINDOW_CLASS_NAME, WINDOW_TITLE, WS_POPUPWINDOW,
+    main_window = create_window(0, WINDOW_CLASS_NAME, window_title, WS_POPUPWINDOW,
                                 screen_width / 2 - WINDOW_WIDTH / 2,
                                 screen_height / 2 - WINDOW_HEIGHT / 2, WINDOW_WIDTH,
                                 WINDOW_HEIGHT, nullptr, instance);
@@ -89,7 +104,7 @@ int32_t win_main(InstanceHandle instance, int32_t show_command)
     prepare_effects();
 
     present_parameters = {};
-    const int32_t answer = message_box(nullptr, QUESTION_TEXT, QUESTION_CAPTION, MB_YESNO);
+    const int32_t answer = message_box(nullptr, intro_name, QUESTION_CAPTION, MB_YESNO);
     present_parameters.Windowed = answer == IDYES ? 0 : 1;
 
     if (!init_graphics(main_window, false)) {

@@ -1,14 +1,18 @@
 #include "tools/assetgen/logo.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
 
 #include "tools/assetgen/glyph_rasteriser.h"
 
 namespace {
 
-constexpr char32_t TITLE[] = U"ZELQUORIN";
+constexpr char LOGO_FONT[] = "DejaVuSans-Bold.ttf";
+constexpr double TRIAL_PIXEL_SIZE = 100.0;
 constexpr double TITLE_WIDTH = 472.0;   // room is left on the right for the depth and glow
+constexpr double PEN_START = 4.0;
 constexpr double CAP_TOP = 12.0;        // first row of the capitals
 constexpr double CAP_HEIGHT = 100.0;
 constexpr double SHEAR = 0.16;          // a slight forward lean
@@ -46,31 +50,30 @@ Colour face_colour(double t)
     return FACE_GRADIENT[stops - 1].colour;
 }
 
-// Coverage of the title lettering, fitted to TITLE_WIDTH and CAP_HEIGHT.
-Mask letter_mask(double& cap_top, double& cap_bottom)
+// The capitals of the name, at the font's own size for the trial.
+std::u32string title_of(const std::string& name)
+{
+    std::u32string title;
+    for (char c : name) title += static_cast<char32_t>(std::toupper(static_cast<unsigned char>(c)));
+    return title;
+}
+
+// Coverage of the title lettering, fitted into TITLE_WIDTH and CAP_HEIGHT.
+Mask letter_mask(const LogoFit& fit, const std::u32string& title, double& cap_top, double& cap_bottom)
 {
     Mask mask = make_mask(LOGO_WIDTH, LOGO_HEIGHT);
-    int font = open_font("DejaVuSans-Bold.ttf");
+    int font = open_font(LOGO_FONT);
     if (font < 0) return mask;
 
-    // Measure at a trial size, then scale: the capitals are drawn narrower than the font's
-    // proportions (tall and condensed), so x and y are fitted separately.
     GlyphStyle style;
-    style.pixel_size = 100.0;
-    GlyphBitmap h = render_glyph(font, U'H', style);
-    double y_scale = CAP_HEIGHT / h.top;
-    double trial_width = 0.0;
-    for (const char32_t* c = TITLE; *c; ++c) trial_width += render_glyph(font, *c, style).advance + LETTER_GAP;
-    trial_width -= LETTER_GAP;
-    double x_scale = TITLE_WIDTH / trial_width;
-
-    style.x_scale = x_scale;
-    style.y_scale = y_scale;
+    style.pixel_size = TRIAL_PIXEL_SIZE;
+    style.x_scale = fit.x_scale;
+    style.y_scale = fit.y_scale;
     style.shear = SHEAR;
     double baseline = CAP_TOP + CAP_HEIGHT;
-    double pen = 4.0;
-    for (const char32_t* c = TITLE; *c; ++c) {
-        GlyphBitmap glyph = render_glyph(font, *c, style);
+    double pen = fit.pen;
+    for (char32_t c : title) {
+        GlyphBitmap glyph = render_glyph(font, c, style);
         int origin_x = static_cast<int>(std::lround(pen)) + glyph.left;
         int origin_y = static_cast<int>(std::lround(baseline)) - glyph.top;
         for (int y = 0; y < glyph.height; ++y) {
@@ -82,7 +85,7 @@ Mask letter_mask(double& cap_top, double& cap_bottom)
                 value = std::max(value, glyph.coverage[static_cast<size_t>(y) * glyph.width + x] / 255.0);
             }
         }
-        pen += glyph.advance + LETTER_GAP * x_scale;
+        pen += glyph.advance + LETTER_GAP * fit.x_scale;
     }
     cap_top = CAP_TOP;
     cap_bottom = baseline;
@@ -108,11 +111,38 @@ constexpr Glint GLINTS[] = {{30, 16, 9}, {205, 14, 7}, {355, 66, 6}, {452, 108, 
 
 }  // namespace
 
-void draw_logo(RgbImage& picture)
+LogoFit fit_logo(const std::string& name)
+{
+    LogoFit fit;
+    int font = open_font(LOGO_FONT);
+    if (font < 0) return fit;
+    const std::u32string title = title_of(name);
+
+    // Measure at a trial size, then scale: the capitals are drawn narrower than the font's
+    // proportions (tall and condensed), so x and y are fitted separately. A short name keeps
+    // the font's proportions and is centred.
+    GlyphStyle style;
+    style.pixel_size = TRIAL_PIXEL_SIZE;
+    GlyphBitmap h = render_glyph(font, U'H', style);
+    fit.y_scale = CAP_HEIGHT / h.top;
+    double trial_width = 0.0;
+    for (char32_t c : title) trial_width += render_glyph(font, c, style).advance + LETTER_GAP;
+    trial_width -= LETTER_GAP;
+    fit.x_scale = TITLE_WIDTH / trial_width;
+    fit.pen = PEN_START;
+    if (fit.x_scale > fit.y_scale) {
+        fit.x_scale = fit.y_scale;
+        fit.pen += (TITLE_WIDTH - trial_width * fit.x_scale) / 2.0;
+    }
+    fit.condensed = fit.x_scale / fit.y_scale;
+    return fit;
+}
+
+void draw_logo(RgbImage& picture, const std::string& name)
 {
     double cap_top = 0.0;
     double cap_bottom = 0.0;
-    Mask face = letter_mask(cap_top, cap_bottom);
+    Mask face = letter_mask(fit_logo(name), title_of(name), cap_top, cap_bottom);
 
     // The extrusion: the face stamped repeatedly further down and to the right.
     Mask solid = face;

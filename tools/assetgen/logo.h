@@ -1,11 +1,24 @@
 // The title artwork: chrome lettering with depth, a glow, glints and a reflection.
 #pragma once
 
+#include <string>
+
 #include "tools/assetgen/image.h"
 
 constexpr int LOGO_WIDTH = 512;
 constexpr int LOGO_HEIGHT = 180;
 constexpr int LOGO_LAST_ROW = 178;  // row 179 stays black
 
-// Draws the logo into the top-left LOGO_WIDTH x LOGO_HEIGHT pixels of a picture-sized image.
-void draw_logo(RgbImage& picture);
+// How the capitals of a name fill the logo's width: the scales of the font's outlines, and
+// their width against their height (1 at the font's own proportions, less when condensed).
+struct LogoFit {
+    double x_scale = 1.0;
+    double y_scale = 1.0;
+    double pen = 0.0;  // x of the first letter's pen
+    double condensed = 0.0;
+};
+LogoFit fit_logo(const std::string& name);
+
+// Draws the capitals of the name as the logo into the top-left LOGO_WIDTH x LOGO_HEIGHT pixels
+// of a picture-sized image.
+void draw_logo(RgbImage& picture, const std::string& name);

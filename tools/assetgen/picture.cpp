@@ -105,10 +105,10 @@ std::vector<uint8_t> palette_file(const std::vector<Rgb>& entries)
 
 }  // namespace
 
-PictureAssets make_picture()
+PictureAssets make_picture(const std::string& name)
 {
     RgbImage art = make_rgb_image(PICTURE_WIDTH, PICTURE_HEIGHT);
-    draw_logo(art);
+    draw_logo(art, name);
     draw_rings(art);
 
     std::vector<Rgb> palette(PALETTE_ENTRIES, Rgb{0, 0, 0});

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct PictureAssets {
@@ -9,4 +10,5 @@ struct PictureAssets {
     std::vector<uint8_t> indices;       // PICTURE_WIDTH x PICTURE_HEIGHT
 };
 
-PictureAssets make_picture();
+// The logo shows the capitals of the name.
+PictureAssets make_picture(const std::string& name);

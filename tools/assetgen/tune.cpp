@@ -1,12 +1,20 @@
 #include "tools/assetgen/tune.h"
 
+#include <fstream>
+#include <iterator>
+
+#include "module/xm_loader.h"
 #include "tools/assetgen/score_reader.h"
 #include "tools/assetgen/tune_instruments.h"
 #include "tools/assetgen/xm_writer.h"
+#include "tools/module_source/module_source.h"
 
 namespace {
 
 constexpr int TUNE_CHANNELS = 4;  // drums, bass, chords, lead
+
+constexpr ModuleMessages TUNE_MESSAGES = {"assetgen", nullptr, "not an Extended Module",
+                                          "damaged or unsupported Extended Module", nullptr};
 
 }  // namespace
 
@@ -25,4 +33,14 @@ std::vector<uint8_t> make_tune(const std::string& score_folder, std::string& err
         }
     }
     return write_xm(song);
+}
+
+bool read_tune(const std::string& path, std::vector<uint8_t>& module)
+{
+    Song* song = open_module(path.c_str(), TUNE_MESSAGES);
+    if (song == nullptr) return false;
+    free_song(song);
+    std::ifstream in(path, std::ios::binary);
+    module.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
 }
