@@ -130,8 +130,9 @@ bool register_window_class(const WindowClass* window_class)
 }
 
 // The page's canvas, once: there is no second window. Null when the canvas has no 2D context.
-WindowHandle create_window(uint32_t, const char* class_name, const char*, uint32_t, int32_t,
-                           int32_t, int32_t, int32_t, WindowHandle, InstanceHandle)
+// The window's title becomes the page's, as a window's names its task on Windows.
+WindowHandle create_window(uint32_t, const char* class_name, const char* title, uint32_t,
+                           int32_t, int32_t, int32_t, int32_t, WindowHandle, InstanceHandle)
 {
     if (class_window_proc == nullptr || class_name == nullptr ||
         std::strcmp(class_name, class_name_registered) != 0 || canvas.alive) {
@@ -139,6 +140,7 @@ WindowHandle create_window(uint32_t, const char* class_name, const char*, uint32
     }
     if (MAIN_THREAD_EM_ASM_INT({ return introPage.canvasReady() ? 1 : 0; }) == 0) return nullptr;
     canvas = {true, class_window_proc};
+    if (title != nullptr) MAIN_THREAD_EM_ASM({ document.title = UTF8ToString($0); }, title);
     return &canvas;
 }
 
