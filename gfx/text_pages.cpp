@@ -15,12 +15,14 @@ int page_glyph_index(char ch)
 
 }  // namespace
 
+const char* page_source = page_text;
+
 void render_text_pages(uint32_t* pixels, int pitch)
 {
     int pen_x = 0;
     int pen_y = PAGE_TEXT_TOP;
-    for (int index = 0; page_text[index] != '\0'; ++index) {
-        const char ch = page_text[index];
+    for (int index = 0; page_source[index] != '\0'; ++index) {
+        const char ch = page_source[index];
         if (ch == '\n') {
             pen_y += PAGE_LINE_HEIGHT;
             pen_x = 0;

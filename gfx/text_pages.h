@@ -11,6 +11,9 @@ constexpr int PAGE_LINE_HEIGHT = 16;
 constexpr int PAGE_HEIGHT = 96;        // six lines
 constexpr int PAGE_SHOWN_ROWS = 95;
 
+// The text the pages are drawn from: page_text, unless a test puts its own text here.
+extern const char* page_source;
+
 // `pixels` is the locked page surface with rows `pitch` pixels apart; the picture must already
 // be in its top rows, since the glyphs are copied from there.
 void render_text_pages(uint32_t* pixels, int pitch);

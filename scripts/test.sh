@@ -3,7 +3,7 @@
 # unit tests built by g++, the same built by clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the playback tests under ThreadSanitizer, two minutes of fuzzing,
 # the Windows cross build (its size and DLLs checked; under Wine its sound and its frames
-# against the native ones), and the web build in headless Chromium.
+# against the native ones), the web build in headless Chromium, and scripts/make-intro.sh.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -53,3 +53,6 @@ scripts/windows-frames.sh build-win32/tools/intro-capture-win32/intro-capture-wi
 step "web intro in headless Chromium"
 scripts/web-check.sh build/tools/intro-capture/intro-capture build/tools/xmrender/xmrender \
   build-web/web-check
+
+step "your own intro (scripts/make-intro.sh): bad inputs, then one made on Linux, Windows and the web"
+JOBS=$jobs scripts/make-intro-check.sh build-intro/check

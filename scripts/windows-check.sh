@@ -3,11 +3,13 @@
 # lets it run, takes a screenshot, ends it with Esc and checks the exit code; the whole sound it
 # handed to waveOut (recorded through ALSA's file plugin, at least 10 s) must be exactly the
 # bytes of the native offline render.
-# Usage: scripts/windows-check.sh INTRO_EXE XMRENDER OUT_DIR
+# Usage: scripts/windows-check.sh INTRO_EXE XMRENDER OUT_DIR [WINDOW_TITLE]
+# (XMRENDER renders the tune that INTRO_EXE embeds; the title is the intro's own by default.)
 set -euo pipefail
 intro_exe=$(realpath "$1")
 xmrender=$(realpath "$2")
 out=$(realpath -m "$3")
+title=${4:-Zelquorin!}
 rm -rf "$out"
 mkdir -p "$out"
 
@@ -44,7 +46,7 @@ box=$(find_window "Run in Fullscreen" 60)
 xdotool windowfocus "$box" 2>/dev/null || true
 xdotool key --window "$box" n 2>/dev/null || true
 xdotool key n
-window=$(find_window "Zelquorin!" 60)
+window=$(find_window "$title" 60)
 [ -n "$window" ] || { echo "windows-check: the intro window did not appear"; exit 1; }
 sleep 5
 import -window root "$out/screenshot.png"

@@ -6,7 +6,9 @@
 // screen; a canvas without a 2D context shows the failure message. The frame rate is printed.
 //
 // Environment: INTRO_SITE (the built site), INTRO_NATIVE_FRAME (the native capture's PNG of
-// frame INTRO_FRAME), INTRO_NATIVE_SOUND (the native render's WAV of INTRO_SOUND_SECONDS).
+// frame INTRO_FRAME), INTRO_NATIVE_SOUND (the native render's WAV of INTRO_SOUND_SECONDS),
+// INTRO_NAME (the intro's name, which the question shows and the page's title carries; the
+// intro's own by default).
 const assert = require('node:assert/strict');
 const {spawn, execFileSync} = require('node:child_process');
 const fs = require('node:fs');
@@ -21,6 +23,7 @@ const frameNumber = Number(process.env.INTRO_FRAME || 300);
 const soundSeconds = Number(process.env.INTRO_SOUND_SECONDS || 5);
 const nativeFrame = process.env.INTRO_NATIVE_FRAME;
 const nativeSound = process.env.INTRO_NATIVE_SOUND;
+const name = process.env.INTRO_NAME || 'Zelquorin';
 const WAV_HEADER_BYTES = 44;
 
 const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
@@ -79,7 +82,8 @@ test('the web intro in headless Chromium', {timeout: 240000}, async (t) => {
   await t.test('the question appears, No starts the intro', async () => {
     await page.waitForSelector('#dialog:not([hidden])', {timeout: 30000});
     assert.equal(await page.$eval('#caption', (e) => e.textContent), 'Run in Fullscreen?!');
-    assert.equal(await page.$eval('#text', (e) => e.textContent), 'Zelquorin');
+    assert.equal(await page.$eval('#text', (e) => e.textContent), name);
+    assert.equal(await page.title(), `${name}!`);
     await page.click('#no');
     await page.waitForFunction(() => introTest.framesDrawn > 0, {timeout: 30000});
   });
