@@ -7,7 +7,7 @@
 # of its build and `xmrender` of the module file, byte for byte; under Wine its Windows program
 # plays those bytes (scripts/windows-check.sh); in headless Chromium its site's frame equals
 # its native frame and its first seconds of sound the native render (tests/web).
-# Needs build/ from scripts/setup.sh test (made_intro_tests).
+# Needs build/ as scripts/setup.sh test configures it (for made_intro_tests).
 # Usage: scripts/make-intro-check.sh OUT_DIR
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -84,6 +84,7 @@ for file in intro intro.exe site/index.html site/intro.wasm intro.mp4 content/in
 done
 build=$top/build-intro/native
 cmake --build "$build" -j"${JOBS:-$(nproc)}" --target xmrender >/dev/null
+cmake --build "$top/build" -j"${JOBS:-$(nproc)}" --target made_intro_tests >/dev/null
 xmrender=$build/tools/xmrender/xmrender
 
 # Frames 29, 889, 1749 and 2609 show pages 1 to 4 fully, frame 300 is the web's.

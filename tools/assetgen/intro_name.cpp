@@ -8,9 +8,10 @@ namespace {
 
 constexpr char FIRST_PRINTABLE = 0x20;
 constexpr char LAST_PRINTABLE = 0x7E;
-// The logo's capitals may be condensed to this share of the font's own width; the intro's own
-// name is condensed to about 0.55.
-constexpr double LEAST_CONDENSED = 0.3;
+// The logo's capitals may be condensed to this share of the font's own width, below which
+// they stop being readable; the intro's own name is condensed to about 0.55, and a name of
+// twenty letters to about 0.27.
+constexpr double LEAST_CONDENSED = 0.25;
 
 }  // namespace
 
