@@ -61,7 +61,7 @@ quietly() {
   fi
 }
 
-quietly scripts/install-packages.sh scripts/packages-run.txt scripts/packages-make-intro.txt
+scripts/install-packages.sh scripts/packages-run.txt scripts/packages-make-intro.txt
 
 # The native build holds the asset generator too. Its content folder starts as the intro's
 # own, so that the generator can be built before it has written one.
@@ -80,8 +80,7 @@ next=$build/content-next
 rm -rf "$next"
 if ! message=$(cd "$caller" && "$native/tools/assetgen/assetgen" --write "$next" \
     "${generator_options[@]}" --tune "$tune" 2>&1 >/dev/null); then
-  echo "${message//assetgen: /$me: }" >&2
-  exit 1
+  fail "${message#assetgen: }"
 fi
 for file in "$next"/*; do
   cmp -s "$file" "$content/${file##*/}" || cp "$file" "$content/"
@@ -127,6 +126,6 @@ site_size=$(find "$out/site" -type f -exec cat {} + | wc -c)
 echo "$me: your intro is in $out:"
 echo "  intro      the Linux program, $(size "$out/intro") bytes"
 echo "  intro.exe  the Windows program, $(size "$out/intro.exe") bytes"
-echo "  site/      the web site, $site_size bytes (serve it with scripts/serve_site.py $out/site)"
+echo "  site/      the web site, $site_size bytes (serve it: python3 scripts/serve_site.py $out/site)"
 echo "  intro.mp4  the first ${video_seconds} s with the sound"
 echo "  content/   what the three embed (cmake -DINTRO_CONTENT=$out/content builds it again)"
