@@ -44,7 +44,8 @@ TEST(ContentPages, OnePageFillsAllFourCentredOnLineThree)
     ASSERT_EQ(laid_out.size(), 24 * ROW + 1);
     for (int line = 0; line < 24; ++line) {
         const std::string expected = line % 6 == 2 ? std::string(24, ' ') + "hi" : "";
-        EXPECT_EQ(row(laid_out, line), expected + std::string(48 - expected.size(), ' ')) << "line " << line;
+        EXPECT_EQ(row(laid_out, line), expected + std::string(48 - expected.size(), ' '))
+            << "line " << line;
     }
 }
 
@@ -52,13 +53,18 @@ TEST(ContentPages, FewerPagesAreShownAgainInTurn)
 {
     const std::string laid_out = pages_of("one\n=\ntwo\n");
     for (int page = 0; page < 4; ++page)
-        EXPECT_NE(row(laid_out, 6 * page + 2).find(page % 2 == 0 ? "one" : "two"), std::string::npos) << "page " << page;
+        EXPECT_NE(row(laid_out, 6 * page + 2).find(page % 2 == 0 ? "one" : "two"),
+                  std::string::npos)
+            << "page " << page;
 }
 
 TEST(ContentPages, LineEndingsOuterSpacesCapitalsAndOuterSeparatorsDoNotMatter)
 {
     const std::string plain = pages_of("hello world\n\nsecond line\n=\nlast page\n");
-    EXPECT_EQ(pages_of("==\r\n  HELLO World  \r\n\r\nSecond line\r\n=====\r\nLast Page\r\n===\r\n\r\n\r\n"), plain);
+    EXPECT_EQ(
+        pages_of(
+            "==\r\n  HELLO World  \r\n\r\nSecond line\r\n=====\r\nLast Page\r\n===\r\n\r\n\r\n"),
+        plain);
 }
 
 TEST(ContentPages, NarrowGlyphsKeepTheLineWithinItsCharacters)
@@ -69,9 +75,11 @@ TEST(ContentPages, NarrowGlyphsKeepTheLineWithinItsCharacters)
 
 TEST(ContentPages, LimitsAtTheirEdges)
 {
-    EXPECT_EQ(row(pages_of(std::string(43, '/')), 2), " " + std::string(43, '/') + "    ");  // 774 pixels
-    EXPECT_EQ(page_error(std::string(44, '/')),
-              "pages.txt:1:44: the line is too long from here on (at most 47 characters and 774 pixels)");
+    EXPECT_EQ(row(pages_of(std::string(43, '/')), 2),
+              " " + std::string(43, '/') + "    ");  // 774 pixels
+    EXPECT_EQ(
+        page_error(std::string(44, '/')),
+        "pages.txt:1:44: the line is too long from here on (at most 47 characters and 774 pixels)");
     EXPECT_EQ(row(pages_of("  " + std::string(47, 'a')), 2), " " + std::string(47, 'a'));
     EXPECT_EQ(pages_of("1\n2\n3\n4\n5\n6\n=\n1\n=\n1\n=\n1\n").size(), 24 * ROW + 1);
     EXPECT_EQ(page_error("\n  \n"), "pages.txt: holds no text for the pages");

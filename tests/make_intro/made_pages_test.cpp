@@ -74,8 +74,10 @@ class MadePages : public GraphicsTest {
 protected:
     void SetUp() override
     {
-        frames_ = std::getenv("MADE_INTRO_FRAMES") != nullptr ? std::getenv("MADE_INTRO_FRAMES") : "";
-        if (frames_.empty()) GTEST_SKIP() << "MADE_INTRO_FRAMES is not set (scripts/make-intro-check.sh sets it)";
+        frames_ =
+            std::getenv("MADE_INTRO_FRAMES") != nullptr ? std::getenv("MADE_INTRO_FRAMES") : "";
+        if (frames_.empty())
+            GTEST_SKIP() << "MADE_INTRO_FRAMES is not set (scripts/make-intro-check.sh sets it)";
         text_ = expected_page_text();
         page_source = text_.c_str();
         GraphicsTest::SetUp();
@@ -117,7 +119,8 @@ TEST_F(MadePages, EveryPageShowsItsExpectedText)
             for (int x = 0; x < PAGE_SURFACE_WIDTH; ++x) {
                 if (open[size_t(y) * PAGE_SURFACE_WIDTH + x]) continue;
                 const uint32_t mask = x >= TINT_LEFT && x < TINT_RIGHT ? RED_AND_BLUE : 0x00FFFFFF;
-                const uint32_t expected = pages.at(x, PAGE_TEXT_TOP + PAGE_HEIGHT * page + y - BAND_TOP) & mask;
+                const uint32_t expected =
+                    pages.at(x, PAGE_TEXT_TOP + PAGE_HEIGHT * page + y - BAND_TOP) & mask;
                 const uint32_t shown = frame.pixels[size_t(y) * frame.width + x] & mask;
                 if (expected != 0) ++compared_ink;
                 if (expected == shown) continue;
@@ -127,8 +130,8 @@ TEST_F(MadePages, EveryPageShowsItsExpectedText)
                 }
             }
         }
-        EXPECT_EQ(differing, 0) << "page " << page + 1 << ", frame " << number << ": first at (" << first_x << ", "
-                                << first_y << ")";
+        EXPECT_EQ(differing, 0) << "page " << page + 1 << ", frame " << number << ": first at ("
+                                << first_x << ", " << first_y << ")";
         EXPECT_GT(compared_ink, 0) << "page " << page + 1 << " has no text to compare";
     }
 }

@@ -31,12 +31,15 @@ bool check_intro_name(const std::string& name, std::string& error)
         return false;
     }
     if (static_cast<int>(name.size()) > INTRO_NAME_LIMIT) {
-        error = option + ": the name is longer than " + std::to_string(INTRO_NAME_LIMIT) + " characters";
+        error = option + ": the name is longer than " + std::to_string(INTRO_NAME_LIMIT) +
+                " characters";
         return false;
     }
     if (fit_logo(name).condensed < LEAST_CONDENSED) {
-        error = option + ": the name is too wide for the logo (its capitals would be squeezed to less than " +
-                std::to_string(static_cast<int>(LEAST_CONDENSED * 100)) + " % of their width)";
+        error =
+            option +
+            ": the name is too wide for the logo (its capitals would be squeezed to less than " +
+            std::to_string(static_cast<int>(LEAST_CONDENSED * 100)) + " % of their width)";
         return false;
     }
     return true;

@@ -59,7 +59,8 @@ std::u32string title_of(const std::string& name)
 }
 
 // Coverage of the title lettering, fitted into TITLE_WIDTH and CAP_HEIGHT.
-Mask letter_mask(const LogoFit& fit, const std::u32string& title, double& cap_top, double& cap_bottom)
+Mask letter_mask(const LogoFit& fit, const std::u32string& title, double& cap_top,
+                 double& cap_bottom)
 {
     Mask mask = make_mask(LOGO_WIDTH, LOGO_HEIGHT);
     int font = open_font(LOGO_FONT);

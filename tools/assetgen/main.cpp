@@ -53,7 +53,8 @@ bool read_file(const std::string& path, std::vector<uint8_t>& bytes)
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
 
@@ -71,8 +72,8 @@ bool parse_options(int argc, char** argv, Options& options)
         const char* flag;
         std::string* value;
     };
-    const Choice choices[] = {{"--write", &options.folder}, {"--check", &options.folder},
-                              {"--name", &options.name},    {"--pages", &options.pages},
+    const Choice choices[] = {{"--write", &options.folder},      {"--check", &options.folder},
+                              {"--name", &options.name},         {"--pages", &options.pages},
                               {"--scroller", &options.scroller}, {"--tune", &options.tune}};
     for (int i = 1; i < argc; i += 2) {
         const Choice* chosen = nullptr;
@@ -156,7 +157,8 @@ int main(int argc, char** argv)
         if (options.check) {
             std::vector<uint8_t> committed;
             if (!read_file(path, committed) || committed != file.bytes) {
-                std::fprintf(stderr, "assetgen: %s differs from what the generator makes\n", path.c_str());
+                std::fprintf(stderr, "assetgen: %s differs from what the generator makes\n",
+                             path.c_str());
                 ++differences;
             }
         } else if (!write_file(path, file.bytes)) {

@@ -22,7 +22,8 @@ unsigned code_point(const std::string& line, size_t byte, size_t length)
     const auto lead = static_cast<unsigned char>(line[byte]);
     if (length == 1) return lead;
     unsigned value = lead & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i) value = value << 6 | (static_cast<unsigned char>(line[byte + i]) & 0x3F);
+    for (size_t i = 1; i < length; ++i)
+        value = value << 6 | (static_cast<unsigned char>(line[byte + i]) & 0x3F);
     return value;
 }
 
@@ -79,14 +80,16 @@ size_t column_of(const std::string& line, size_t byte)
 
 std::string place_in(const TextFile& file, size_t line, size_t byte)
 {
-    return file.path + ":" + std::to_string(line + 1) + ":" + std::to_string(column_of(file.lines[line], byte));
+    return file.path + ":" + std::to_string(line + 1) + ":" +
+           std::to_string(column_of(file.lines[line], byte));
 }
 
 std::string character_at(const std::string& line, size_t byte)
 {
     const auto lead = static_cast<unsigned char>(line[byte]);
     if (lead == '\t') return "a tab";
-    if (lead >= FIRST_PRINTABLE && lead <= LAST_PRINTABLE) return std::string("'") + line[byte] + "'";
+    if (lead >= FIRST_PRINTABLE && lead <= LAST_PRINTABLE)
+        return std::string("'") + line[byte] + "'";
     const size_t length = character_length(line, byte);
     char code[24];
     if (length == 1 && lead > LAST_PRINTABLE + 1) {

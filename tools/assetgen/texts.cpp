@@ -95,8 +95,9 @@ bool split_pages(const TextFile& file, std::vector<Page>& pages, std::string& er
             continue;
         }
         if (static_cast<int>(pages.back().size()) == PAGE_LINE_COUNT) {
-            error = place_in(file, line, 0) + ": a seventh line on page " + std::to_string(pages.size()) +
-                    "; a page has at most " + std::to_string(PAGE_LINE_COUNT);
+            error = place_in(file, line, 0) + ": a seventh line on page " +
+                    std::to_string(pages.size()) + "; a page has at most " +
+                    std::to_string(PAGE_LINE_COUNT);
             return false;
         }
         pages.back().push_back(line);
@@ -127,7 +128,8 @@ bool lay_out_line(const TextFile& file, size_t line, std::string& row, std::stri
         }
         width += advance;
         words += c;
-        if (static_cast<int>(words.size()) > PAGE_LINE_CHARACTER_LIMIT || width > PAGE_LINE_WIDTH_LIMIT) {
+        if (static_cast<int>(words.size()) > PAGE_LINE_CHARACTER_LIMIT ||
+            width > PAGE_LINE_WIDTH_LIMIT) {
             error = place_in(file, line, byte) + ": the line is too long from here on (at most " +
                     std::to_string(PAGE_LINE_CHARACTER_LIMIT) + " characters and " +
                     std::to_string(PAGE_LINE_WIDTH_LIMIT) + " pixels)";
