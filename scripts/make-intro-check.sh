@@ -46,6 +46,7 @@ before=$(state)
 wide=WWWWWWWWWWWWWWWWWWWW
 cases=(
   "missing.txt: No such file or directory|--pages missing.txt"
+  ".: is a directory|--scroller ."
   "long.txt:2:48: the line is too long from here on (at most 47 characters and 774 pixels)|--pages long.txt"
   "comma.txt:1:6: ',' is not in the page font (a-z, 0-9, space and ! . ? : ( ) / -)|--pages comma.txt"
   "umlaut.txt:1:5: 'ü' (U+00FC) is not in the page font (a-z, 0-9, space and ! . ? : ( ) / -)|--pages umlaut.txt"

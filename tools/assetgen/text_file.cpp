@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -46,14 +46,23 @@ TextFile text_of(const std::string& name, const std::string& text)
 
 bool read_text_file(const std::string& path, TextFile& file, std::string& error)
 {
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": " + (errno != 0 ? std::strerror(errno) : "cannot be read");
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        error = path + ": is a directory";
         return false;
     }
-    std::string text(std::istreambuf_iterator<char>(in), {});
-    if (in.bad()) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string text;
+    char block[4096];
+    size_t count = 0;
+    while ((count = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, count);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) {
         error = path + ": cannot be read";
         return false;
     }
@@ -94,7 +103,7 @@ std::string character_at(const std::string& line, size_t byte)
     char code[24];
     if (length == 1 && lead > LAST_PRINTABLE + 1) {
         std::snprintf(code, sizeof code, "0x%02X", lead);
-        return std::string("the byte ") + code + ", which is not UTF-8";
+        return std::string("the byte ") + code + " (not UTF-8)";
     }
     std::snprintf(code, sizeof code, "U+%04X", code_point(line, byte, length));
     if (length == 1) return std::string("the control character ") + code;
