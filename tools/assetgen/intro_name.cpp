@@ -35,7 +35,13 @@ bool check_intro_name(const std::string& name, std::string& error)
                 " characters";
         return false;
     }
-    if (fit_logo(name).condensed < LEAST_CONDENSED) {
+    const LogoFit fit = fit_logo(name);
+    if (!fit.font_opened) {
+        error = std::string("the logo's font ") + LOGO_FONT_FILE + " cannot be opened in " +
+                ASSETGEN_FONT_DIR;
+        return false;
+    }
+    if (fit.condensed < LEAST_CONDENSED) {
         error =
             option +
             ": the name is too wide for the logo (its capitals would be squeezed to less than " +

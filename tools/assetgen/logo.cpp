@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr char LOGO_FONT[] = "DejaVuSans-Bold.ttf";
 constexpr double TRIAL_PIXEL_SIZE = 100.0;
 constexpr double TITLE_WIDTH = 472.0;   // room is left on the right for the depth and glow
 constexpr double PEN_START = 4.0;
@@ -63,7 +62,7 @@ Mask letter_mask(const LogoFit& fit, const std::u32string& title, double& cap_to
                  double& cap_bottom)
 {
     Mask mask = make_mask(LOGO_WIDTH, LOGO_HEIGHT);
-    int font = open_font(LOGO_FONT);
+    int font = open_font(LOGO_FONT_FILE);
     if (font < 0) return mask;
 
     GlyphStyle style;
@@ -115,8 +114,9 @@ constexpr Glint GLINTS[] = {{30, 16, 9}, {205, 14, 7}, {355, 66, 6}, {452, 108, 
 LogoFit fit_logo(const std::string& name)
 {
     LogoFit fit;
-    int font = open_font(LOGO_FONT);
+    int font = open_font(LOGO_FONT_FILE);
     if (font < 0) return fit;
+    fit.font_opened = true;
     const std::u32string title = title_of(name);
 
     // Measure at a trial size, then scale: the capitals are drawn narrower than the font's

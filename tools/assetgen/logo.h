@@ -8,6 +8,7 @@
 constexpr int LOGO_WIDTH = 512;
 constexpr int LOGO_HEIGHT = 180;
 constexpr int LOGO_LAST_ROW = 178;  // row 179 stays black
+constexpr char LOGO_FONT_FILE[] = "DejaVuSans-Bold.ttf";  // in ASSETGEN_FONT_DIR
 
 // How the capitals of a name fill the logo's width: the scales of the font's outlines, and
 // their width against their height (1 at the font's own proportions, less when condensed).
@@ -16,6 +17,7 @@ struct LogoFit {
     double y_scale = 1.0;
     double pen = 0.0;  // x of the first letter's pen
     double condensed = 0.0;
+    bool font_opened = false;
 };
 LogoFit fit_logo(const std::string& name);
 
