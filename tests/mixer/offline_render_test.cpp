@@ -103,7 +103,7 @@ struct Levels {
     int64_t loud_frames = 0;  // frames above -40 dB on either side
 };
 
-void measure(const int16_t* pcm, int32_t frame_count, void* context)
+bool measure(const int16_t* pcm, int32_t frame_count, void* context)
 {
     auto* levels = static_cast<Levels*>(context);
     for (int32_t i = 0; i < 2 * frame_count; ++i)
@@ -111,6 +111,7 @@ void measure(const int16_t* pcm, int32_t frame_count, void* context)
     for (int32_t i = 0; i < frame_count; ++i)
         if (std::abs(pcm[2 * i]) > 327 || std::abs(pcm[2 * i + 1]) > 327) ++levels->loud_frames;
     levels->frames += frame_count;
+    return true;
 }
 
 // Real modules render a minute each, whatever their effects do (the sanitizer build runs this

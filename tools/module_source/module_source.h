@@ -1,7 +1,9 @@
 // The module a tool works on: the file named on its command line, checked for the Extended
 // Module ID and loaded through the disk callbacks, or with --embedded the intro's own tune
-// through the memory callbacks. A module that does not load is told on standard error, in a
-// line that begins with the tool's name.
+// through the memory callbacks. What cannot be sought in (standard input as "-", a pipe, a
+// FIFO, a device) is read whole into memory first, up to the 2 GiB that the loader's stream
+// positions address. A module that does not load is told on standard error, in a line that
+// begins with the tool's name.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,9 @@ struct ModuleHeader {
     int32_t length;  // bytes read; fewer for a short file
 };
 
+// The input path that names standard input.
+constexpr char STDIN_PATH[] = "-";
+
 // How a tool words a file that does not load: "PROGRAM: FILE: WORDS".
 struct ModuleMessages {
     const char* program;
@@ -29,6 +34,7 @@ struct ModuleMessages {
 };
 
 // The file at path, or the embedded tune when path is null; null, with the reason on standard
-// error, when it does not load. `header`, where given, receives the file's first bytes.
+// error, when it does not load ("too large" beyond 2 GiB). `header`, where given, receives the
+// file's first bytes.
 Song* open_module(const char* path, const ModuleMessages& messages,
                   ModuleHeader* header = nullptr);

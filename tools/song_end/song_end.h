@@ -2,18 +2,19 @@
 // position it goes on at the restart position. A pass of the song ends where playback would go
 // back to a row that it has already played in that pass with the same pattern loop counts on
 // every track: a jump or a break backward, the end of the order list, a pattern loop taken
-// again after it was counted out. The end is found by running the sequencer tick by tick
-// without mixing, which costs little.
+// again after it was counted out. The end is found by running the sequencer without mixing,
+// a row at a time: the ticks after a row's first cannot move the position or change the
+// tempo, so they are counted without being run. Passes that begin in the same state are
+// alike, so a repeating song's passes are counted rather than run.
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "module/song.h"
 
 // A pass whose rows have not come round again after this long ends there (at a tick start).
 constexpr int32_t PASS_LIMIT_MINUTES = 60;
-// The most passes that --loops asks for.
-constexpr int32_t MAX_PASSES = 1000;
 
 struct SongEnd {
     int64_t ticks;   // the ticks of the passes
@@ -21,10 +22,12 @@ struct SongEnd {
     bool reached;    // false: the last pass was cut at the limit
 };
 
-// Steps through `passes` passes (at least 1) from the start of the song. Resets the playback
-// state as an offline render does, so nothing may be playing; the song must be started anew
-// afterwards (play_song, render_offline reset it).
-SongEnd find_song_end(Song* song, int32_t passes);
+// Steps through `passes` passes (at least 1, at most 65535) from the start of the song, and
+// stops early once the passes hold more than `frame_limit` frames (end.frames is then above
+// it). Resets the playback state as an offline render does, so nothing may be playing; the
+// song must be started anew afterwards (play_song, render_offline reset it).
+SongEnd find_song_end(Song* song, int32_t passes,
+                      int64_t frame_limit = std::numeric_limits<int64_t>::max());
 // The frames that a render to `end` holds: its passes and the ramp-down of every voice.
 int64_t frames_through_ramp_down(const SongEnd& end);
 
