@@ -91,12 +91,12 @@ int64_t set_up_play_length(Song* song, const PlayLength& length, const char* pro
 {
     song->tick_function = song_end_tick;
     if (length.seconds > 0.0) {
-        set_song_end({INT64_MAX, 0, false});
+        set_song_end({INT64_MAX, 0, false, false});
         return int64_t(length.seconds * OUTPUT_RATE);
     }
     const SongEnd end = find_song_end(song, length.loops, MAX_FRAMES);
     const int64_t frames = frames_through_ramp_down(end);
-    if (frames > MAX_FRAMES) {
+    if (end.too_long || frames > MAX_FRAMES) {
         std::fprintf(stderr, "%s: %d passes of the song last longer than %d hours\n", program,
                      length.loops, MAX_HOURS);
         return -1;

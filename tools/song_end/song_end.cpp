@@ -1,8 +1,9 @@
 #include "tools/song_end/song_end.h"
 
 #include <array>
+#include <climits>
+#include <iterator>
 #include <map>
-#include <set>
 #include <vector>
 
 #include "mixer/mixer_voice.h"
@@ -14,65 +15,57 @@
 namespace {
 
 constexpr int64_t PASS_LIMIT_FRAMES = int64_t{PASS_LIMIT_MINUTES} * 60 * OUTPUT_RATE;
+constexpr int64_t SHORTEST_EFFECT_ROW_FRAMES = PASS_LIMIT_FRAMES / PASS_LIMIT_ROWS;  // 432
 
 // The loop counts of every track as a row begins, before the row's own loop effects count.
 // An E6y count is at most 15.
 using LoopCounts = std::array<uint8_t, TRACK_CHANNELS>;
 
-struct LoopedRow {
+struct RunKey {
     int32_t order;
-    int32_t row;
     LoopCounts counts;
-    auto operator<=>(const LoopedRow&) const = default;
+    auto operator<=>(const RunKey&) const = default;
 };
 
-// The rows a pass has played, each with the loop counts it was entered with. Rows entered
-// outside any loop, nearly all of them, are one stamp per row of the order list: the pass
-// that last played it. Rows inside a loop are kept whole and forgotten at each new pass.
+// The rows a pass has played, each with the loop counts it was entered with, kept as runs of
+// rows played one after another in one order position with the same counts: a pass has few
+// runs however many rows it plays, and a row that extends the current run is noted at once.
 class PlayedRows {
 public:
-    explicit PlayedRows(const Song* song)
+    void start_pass()
     {
-        const int32_t orders = song->song_length > 0 ? song->song_length : 1;
-        int32_t slots = 0;
-        for (int32_t order = 0; order < orders; ++order) {
-            first_slot_.push_back(slots);
-            slots += order_row_count(song, order) > 0 ? order_row_count(song, order) : 1;
-        }
-        first_slot_.push_back(slots);
-        pass_played_.assign(size_t(slots), 0);
-    }
-
-    void start_pass(int32_t pass)
-    {
-        pass_ = pass;
-        looped_.clear();
+        runs_.clear();
+        rows_ = nullptr;
     }
 
     // False when the pass has played this row with these counts already; notes it otherwise.
     bool note(int32_t order, int32_t row, const LoopCounts& counts)
     {
-        const int32_t slot = slot_of(order, row);
-        if (slot >= 0 && counts == LoopCounts{}) {
-            if (pass_played_[size_t(slot)] == pass_) return false;
-            pass_played_[size_t(slot)] = uint16_t(pass_);
+        if (rows_ != nullptr && row == run_->second + 1 && order == key_.order &&
+            counts == key_.counts) {
+            if (row == next_run_start_) return false;
+            run_->second = row;
             return true;
         }
-        return looped_.insert({order, row, counts}).second;
+        key_ = {order, counts};
+        rows_ = &runs_[key_];
+        const auto next = rows_->upper_bound(row);
+        if (next != rows_->begin() && std::prev(next)->second >= row) {
+            rows_ = nullptr;
+            return false;
+        }
+        run_ = rows_->emplace_hint(next, row, row);
+        next_run_start_ = next == rows_->end() ? INT32_MAX : next->first;
+        return true;
     }
 
 private:
-    int32_t slot_of(int32_t order, int32_t row) const
-    {
-        if (order < 0 || order + 1 >= int32_t(first_slot_.size()) || row < 0) return -1;
-        const int32_t slot = first_slot_[size_t(order)] + row;
-        return slot < first_slot_[size_t(order) + 1] ? slot : -1;
-    }
-
-    std::vector<int32_t> first_slot_;    // per order position, and one past the last
-    std::vector<uint16_t> pass_played_;  // per row slot: the pass that played it (from 1)
-    std::set<LoopedRow> looped_;
-    int32_t pass_ = 0;
+    using Runs = std::map<int32_t, int32_t>;  // first row to last row
+    std::map<RunKey, Runs> runs_;
+    RunKey key_ = {};  // of the current run
+    Runs* rows_ = nullptr;
+    Runs::iterator run_;
+    int32_t next_run_start_ = INT32_MAX;  // where the current run meets a run played before
 };
 
 LoopCounts loop_counts(const Song* song)
@@ -113,6 +106,7 @@ int32_t skip_row_ticks(Song* song)
 struct PassStart {
     int64_t ticks;
     int64_t frames;
+    int64_t rows;
 };
 
 // Passes are alike from `first` on, every `period` passes: where pass `pass` begins.
@@ -124,7 +118,8 @@ PassStart repeated_start(const std::vector<PassStart>& starts, int32_t first, in
     const int64_t turns = (pass - first) / period;
     const PassStart& within = starts[size_t(first + (pass - first) % period)];
     return {within.ticks + turns * (to.ticks - from.ticks),
-            within.frames + turns * (to.frames - from.frames)};
+            within.frames + turns * (to.frames - from.frames),
+            within.rows + turns * (to.rows - from.rows)};
 }
 
 int64_t ticks_to_play = 0;  // song_end_tick's ticks left before the ramp-down
@@ -143,21 +138,28 @@ void silence_voices()
 SongEnd find_song_end(Song* song, int32_t passes, int64_t frame_limit)
 {
     reset_playback(song);
-    PlayedRows played(song);
-    std::vector<PassStart> starts = {{0, 0}, {0, 0}};  // by pass, from 1
+    PlayedRows played;
+    std::vector<PassStart> starts = {{0, 0, 0}, {0, 0, 0}};  // by pass, from 1
     std::map<std::vector<int32_t>, int32_t> pass_by_start;
-    SongEnd end = {0, 0, true};
+    SongEnd end = {0, 0, true, false};
+    const int64_t row_limit = frame_limit / SHORTEST_EFFECT_ROW_FRAMES;
+    int64_t rows = 0;
     int32_t pass = 1;
-    played.start_pass(pass);
+    played.start_pass();
     bool pass_begins = true;
-    while (end.frames <= frame_limit) {
+    for (;; ++rows) {
+        if (end.frames > frame_limit || rows > row_limit) {
+            end.too_long = true;
+            break;
+        }
         const LoopCounts counts = loop_counts(song);
         song_tick(song);
         if (!played.note(song->order, song->row, counts)) {
             if (pass == passes) break;  // this row begins the next pass
-            played.start_pass(++pass);
+            played.start_pass();
+            ++pass;
             played.note(song->order, song->row, counts);
-            starts.push_back({end.ticks, end.frames});
+            starts.push_back({end.ticks, end.frames, rows});
             pass_begins = true;
         }
         if (pass_begins) {
@@ -169,12 +171,17 @@ SongEnd find_song_end(Song* song, int32_t passes, int64_t frame_limit)
                 const PassStart last = repeated_start(starts, first, pass - first, passes + 1);
                 end.ticks = last.ticks;
                 end.frames = last.frames;
+                end.too_long = last.frames > frame_limit || last.rows > row_limit;
                 break;
             }
         }
         const int64_t ticks = 1 + skip_row_ticks(song);
         const int64_t tick_frames = song->samples_per_tick;
         const int64_t pass_frames = end.frames - starts[size_t(pass)].frames;
+        if (rows - starts[size_t(pass)].rows == PASS_LIMIT_ROWS) {
+            end.reached = false;
+            break;
+        }
         if (pass_frames + ticks * tick_frames >= PASS_LIMIT_FRAMES) {
             const int64_t cut = (PASS_LIMIT_FRAMES - pass_frames + tick_frames - 1) / tick_frames;
             end.ticks += cut;  // up to the first tick that reaches the limit

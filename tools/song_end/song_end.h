@@ -15,16 +15,23 @@
 
 // A pass whose rows have not come round again after this long ends there (at a tick start).
 constexpr int32_t PASS_LIMIT_MINUTES = 60;
+// The fastest tempo that a module's effects can set; only a header gives more.
+constexpr int32_t FASTEST_EFFECT_BPM = 255;
+// A pass also ends after as many rows as PASS_LIMIT_MINUTES hold at that tempo and one tick a
+// row (367,500), which only a module whose header sets a faster tempo reaches first: it
+// bounds the search on modules of millions of short rows.
+constexpr int64_t PASS_LIMIT_ROWS = int64_t{PASS_LIMIT_MINUTES} * 60 * FASTEST_EFFECT_BPM * 2 / 5;
 
 struct SongEnd {
-    int64_t ticks;   // the ticks of the passes
-    int64_t frames;  // their output frames: where the ramp-down begins
-    bool reached;    // false: the last pass was cut at the limit
+    int64_t ticks;    // the ticks of the passes
+    int64_t frames;   // their output frames: where the ramp-down begins
+    bool reached;     // false: the last pass was cut at the limit
+    bool too_long;    // the search stopped early, at the frame limit that it was given
 };
 
-// Steps through `passes` passes (at least 1, at most 65535) from the start of the song, and
-// stops early once the passes hold more than `frame_limit` frames (end.frames is then above
-// it). Resets the playback state as an offline render does, so nothing may be playing; the
+// Steps through `passes` passes (at least 1) from the start of the song, and stops early,
+// too_long, once the passes hold more than `frame_limit` frames, or more rows than that holds
+// at FASTEST_EFFECT_BPM and one tick a row. Resets the playback state as an offline render does, so nothing may be playing; the
 // song must be started anew afterwards (play_song, render_offline reset it).
 SongEnd find_song_end(Song* song, int32_t passes,
                       int64_t frame_limit = std::numeric_limits<int64_t>::max());
