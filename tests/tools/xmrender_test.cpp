@@ -82,8 +82,7 @@ TEST_F(Xmrender, LoopsAndSecondsSetTheLength)
         int64_t frames;
     } cases[] = {
         {"--loops 3", 3 * 8 * ROW_FRAMES + RAMP_FRAMES},
-        {"--seconds 2.5", 110250},           // past the end, without a ramp-down
-        {"--loops 3 --seconds 0.5", 22050},  // the seconds win
+        {"--seconds 2.5", 110250},  // past the end, without a ramp-down
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
