@@ -25,12 +25,13 @@ const std::string PROGRAMS =
     fs::path(XMPLAY_PROGRAM).parent_path().string() + "':$PATH; export SDL_AUDIODRIVER=dummy; ";
 
 // Starts `arguments` of xmrender in the background, sends the signal once its temporary file
-// beside `output` exists, and exits as xmrender did.
+// beside `output` exists (or after 5 s without it), and exits as xmrender did.
 std::string interrupted(const std::string& signal, const std::string& arguments,
                         const std::string& output)
 {
-    return "xmrender --quiet " + arguments + " & pid=$!; while [ ! -e " + output +
-           ".$pid.partial ]; do sleep 0.01; done; kill -" + signal + " $pid; wait $pid";
+    return "xmrender --quiet " + arguments + " & pid=$!; n=0; while [ ! -e " + output +
+           ".$pid.partial ] && [ $n -lt 500 ]; do sleep 0.01; n=$((n + 1)); done; kill -" +
+           signal + " $pid; wait $pid";
 }
 
 struct FailureCase {
