@@ -4,25 +4,31 @@
 // know of, for what the tools do before they play: xmrender --info and the start of a default
 // render (one pass), and the refusal of --loops 1000 when the passes last longer than the
 // limit. The goal is at most 1 s for each. The search steps a row at a time and counts the
-// ticks after a row's first, so the costly modules are those with many short rows:
-// - speed and tempo 32767 in the header: rows of 32767 ticks of 3 frames, 1615 rows before
-//   the 60-minute limit (one tick at a time: 53 million ticks);
+// ticks after a row's first, ends a pass after PASS_LIMIT_ROWS rows, stops at the frame
+// budget, and counts passes that begin alike instead of running them, so each of these takes
+// milliseconds (one tick at a time, with every row state kept, they took seconds to minutes
+// and gigabytes):
+// - speed and tempo 32767 in the header, 256 order positions of 64 rows: rows of 32767 ticks
+//   of 3 frames, cut at 60 minutes (53 million ticks);
 // - two patterns of 65535 rows at speed 1 and 255 BPM: a pass of 131,070 rows of 432 frames
 //   (21 minutes), asked for 1000 times;
 // - 256 order positions of one 65535-row pattern at speed 1 and 32767 BPM: 16.8 million
-//   rows of 3 frames in one pass, each played once (19 minutes);
+//   rows of 3 frames, each played once, cut at PASS_LIMIT_ROWS;
 // - the same pattern with a loop over all its rows taken 15 times: every turn has other
-//   loop counts, so the rows never come round again within the 60-minute limit (53 million
-//   rows of 3 frames);
+//   loop counts, 268 million rows that never come round again;
 // - a 1-row pattern played at speed 1 and 32767 BPM in 255 order positions, each turn of the
-//   order list a pass: 1000 passes of 255 rows.
+//   order list a pass: 1000 passes of 255 rows;
+// - the fuzz findings kept in tests/module/fuzz_inputs/, 1000 passes each.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "module/xm_loader.h"
+#include "support/test_files.h"
 #include "support/xm_builder.h"
 #include "tools/play_length/play_length.h"
 #include "tools/song_end/song_end.h"
@@ -88,6 +94,10 @@ std::vector<uint8_t> short_passes()
 void search(benchmark::State& state, const std::vector<uint8_t>& bytes, int32_t passes)
 {
     Song* song = load_song_from_bytes(bytes);
+    if (song == nullptr) {
+        state.SkipWithError("does not load");
+        return;
+    }
     PlayLength length;
     length.loops = passes;
     int64_t frames = 0;
@@ -120,6 +130,17 @@ int main(int argc, char** argv)
     add("256 x 65535 rows, 1000 passes", tall_pattern_everywhere(), MAX_PASSES);
     add("256 x 65535 rows looped, one pass", tall_loop_everywhere(), 1);
     add("255 one-row orders, 1000 passes", short_passes(), MAX_PASSES);
+    std::vector<std::filesystem::path> fuzz_inputs;
+    for (const auto& entry : std::filesystem::directory_iterator(FUZZ_INPUTS_DIR))
+        fuzz_inputs.push_back(entry.path());
+    std::sort(fuzz_inputs.begin(), fuzz_inputs.end());
+    for (const std::filesystem::path& path : fuzz_inputs) {
+        const std::vector<uint8_t> bytes = read_file(path);
+        if (Song* song = load_song_from_bytes(bytes)) {
+            free_song(song);
+            add("fuzz input " + path.filename().string() + ", 1000 passes", bytes, MAX_PASSES);
+        }
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
