@@ -11,37 +11,30 @@ namespace {
 constexpr int64_t MAX_FRAMES = int64_t{MAX_HOURS} * 3600 * OUTPUT_RATE;
 constexpr int32_t MOST_DIGITS = 9;  // more than any limit has, fewer than overflow int32_t
 
-bool is_digit(char c)
+// One to MOST_DIGITS decimal digits from first up to last.
+bool digits_only(const char* first, const char* last)
 {
-    return c >= '0' && c <= '9';
+    if (last == first || last - first > MOST_DIGITS) return false;
+    for (const char* c = first; c != last; ++c)
+        if (*c < '0' || *c > '9') return false;
+    return true;
 }
 
-// Digits only, as long as an int32_t holds.
 bool read_whole(const char* text, int32_t* value)
 {
-    const size_t digits = std::strlen(text);
-    if (digits == 0 || digits > MOST_DIGITS) return false;
+    if (!digits_only(text, text + std::strlen(text))) return false;
     *value = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (!is_digit(*c)) return false;
-        *value = *value * 10 + (*c - '0');
-    }
+    for (const char* c = text; *c != '\0'; ++c) *value = *value * 10 + (*c - '0');
     return true;
 }
 
 // Digits with an optional fraction: "90", "2.5", "0.25".
 bool read_decimal(const char* text, double* value)
 {
+    const char* end = text + std::strlen(text);
     const char* point = std::strchr(text, '.');
-    const size_t whole_digits = point == nullptr ? std::strlen(text) : size_t(point - text);
-    if (whole_digits == 0 || whole_digits > MOST_DIGITS) return false;
-    for (const char* c = text; c != text + whole_digits; ++c)
-        if (!is_digit(*c)) return false;
-    if (point != nullptr) {
-        if (point[1] == '\0') return false;
-        for (const char* c = point + 1; *c != '\0'; ++c)
-            if (!is_digit(*c)) return false;
-    }
+    if (!digits_only(text, point != nullptr ? point : end)) return false;
+    if (point != nullptr && !digits_only(point + 1, end)) return false;
     std::sscanf(text, "%lf", value);
     return true;
 }

@@ -2,8 +2,8 @@
 //
 // Plays an Extended Module, or the intro's own tune, on the sound card through the output
 // stream the intro uses and the platform's sound device under it: once through the song, N
-// passes of it, or N seconds, unless Ctrl+C ends it first. A terminal line shows the order and row being heard and the time heard
-// against the length being played.
+// passes of it, or N seconds, unless Ctrl+C ends it first. A terminal line shows the order
+// and row being heard and the time heard against the length being played.
 #include <unistd.h>
 
 #include <atomic>
@@ -121,13 +121,13 @@ void print_help()
         "Plays an Extended Module, or the intro's own tune, on the sound card: once\n"
         "through the song by default, until playback would go back to a row that it has\n"
         "already played with the same pattern loop counts (a pass that has not ended\n"
-        "after %d minutes ends there). Ctrl+C ends it earlier.\n"
+        "after %d minutes ends there). Ctrl+C ends it earlier. A FILE of - is read from\n"
+        "standard input.\n"
         "\n"
         "  --loops N     play N passes of the song (1 to %d, lasting at most %d hours)\n"
         "  --seconds N   play exactly N seconds (above 0, at most %g), whatever the song's\n"
         "                end\n"
-        "  --embedded    the intro's own tune instead of a FILE (- reads it from standard\n"
-        "                input)\n",
+        "  --embedded    the intro's own tune instead of a FILE\n",
         USAGE, PASS_LIMIT_MINUTES, MAX_PASSES, MAX_HOURS, MAX_SECONDS);
 }
 
