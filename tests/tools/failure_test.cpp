@@ -20,9 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The programs are found by name, as a user runs them; xmplay plays on SDL's dummy driver.
-const std::string PROGRAMS =
-    "PATH='" + fs::path(XMRENDER_PROGRAM).parent_path().string() + "':'" +
-    fs::path(XMPLAY_PROGRAM).parent_path().string() + "':$PATH; export SDL_AUDIODRIVER=dummy; ";
+const std::string PROGRAMS = "PATH='" + fs::path(XMRENDER_PROGRAM).parent_path().string() + "':'" +
+                             fs::path(XMPLAY_PROGRAM).parent_path().string() +
+                             "':$PATH; export SDL_AUDIODRIVER=dummy; ";
 
 // Starts `arguments` of xmrender in the background, sends the signal once its temporary file
 // beside `output` exists (or after 5 s without it), and exits as xmrender did.
@@ -30,17 +30,17 @@ std::string interrupted(const std::string& signal, const std::string& arguments,
                         const std::string& output)
 {
     return "xmrender --quiet " + arguments + " & pid=$!; n=0; while [ ! -e " + output +
-           ".$pid.partial ] && [ $n -lt 500 ]; do sleep 0.01; n=$((n + 1)); done; kill -" +
-           signal + " $pid; wait $pid";
+           ".$pid.partial ] && [ $n -lt 500 ]; do sleep 0.01; n=$((n + 1)); done; kill -" + signal +
+           " $pid; wait $pid";
 }
 
 struct FailureCase {
     std::string what;
-    std::string command;              // through the shell, in the case's folder
+    std::string command;  // through the shell, in the case's folder
     int exit_code;
-    std::string err;                  // found in standard error; empty: any
-    std::vector<std::string> left;    // everything the folder holds afterwards but the modules
-    std::string out = "";             // found in standard output
+    std::string err;                // found in standard error; empty: any
+    std::vector<std::string> left;  // everything the folder holds afterwards but the modules
+    std::string out = "";           // found in standard output
 };
 
 class ToolFailure : public ToolTest {
@@ -94,17 +94,31 @@ public:
 TEST_F(ToolFailure, NoWavClaimsMoreThanItHolds)
 {
     const FailureCase cases[] = {
-        {"a full disk", "xmrender song.xm /dev/full", 1,
-         "xmrender: /dev/full: No space left on device\n", {}},
-        {"a file-size limit (of 10 KB)", "ulimit -f 20; xmrender --seconds 10 song.xm out.wav", 1,
-         "xmrender: out.wav: File too large\n", {}},
-        {"SIGINT during the render", interrupted("INT", "--seconds 21600 song.xm out.wav", "out.wav"),
-         130, "", {}},
+        {"a full disk",
+         "xmrender song.xm /dev/full",
+         1,
+         "xmrender: /dev/full: No space left on device\n",
+         {}},
+        {"a file-size limit (of 10 KB)",
+         "ulimit -f 20; xmrender --seconds 10 song.xm out.wav",
+         1,
+         "xmrender: out.wav: File too large\n",
+         {}},
+        {"SIGINT during the render",
+         interrupted("INT", "--seconds 21600 song.xm out.wav", "out.wav"),
+         130,
+         "",
+         {}},
         {"SIGTERM during the render of stems",
-         interrupted("TERM", "--seconds 21600 --stems tracks song.xm", "tracks/04.wav"), 143, "",
+         interrupted("TERM", "--seconds 21600 --stems tracks song.xm", "tracks/04.wav"),
+         143,
+         "",
          {"tracks"}},
-        {"a stem that cannot be opened", "mkdir -p tracks/03.wav; xmrender --stems tracks song.xm",
-         1, "xmrender: tracks/03.wav: Is a directory\n", {"tracks", "tracks/03.wav"}},
+        {"a stem that cannot be opened",
+         "mkdir -p tracks/03.wav; xmrender --stems tracks song.xm",
+         1,
+         "xmrender: tracks/03.wav: Is a directory\n",
+         {"tracks", "tracks/03.wav"}},
         {"a whole render", "xmrender song.xm out.wav", 0, "", {"out.wav"}},
     };
     for (const FailureCase& c : cases) expect_case(c);
@@ -118,7 +132,9 @@ TEST_F(ToolFailure, TheFirstFailedWriteStopsTheRender)
         {"standard output closed",
          "trap '' PIPE; (timeout 20 xmrender --seconds 21600 song.xm -; echo $? > code) | "
          "head -c 100 > /dev/null; exit $(cat code)",
-         1, "xmrender: standard output: Broken pipe\n", {"code"}},
+         1,
+         "xmrender: standard output: Broken pipe\n",
+         {"code"}},
     };
     for (const FailureCase& c : cases) expect_case(c);
 }
@@ -144,14 +160,22 @@ TEST_F(ToolFailure, HostileModulesAreBounded)
     tall.orders = {0, 1};
     const std::string cut_frames = "\"frames\": " + std::to_string(3 * PASS_LIMIT_ROWS) + "}";
     const FailureCase cases[] = {
-        {"--info on 8 million looped rows", "xmrender --info looped.xm", 0, "", {},
-         cut_frames},
-        {"--loops 1000 of 21 minutes", "xmrender --loops 1000 tall.xm out.wav", 1,
-         "xmrender: 1000 passes of the song last longer than 6 hours\n", {}},
-        {"--loops 17 of 21 minutes", "xmrender --loops 17 tall.xm out.wav", 1,
-         "xmrender: 17 passes of the song last longer than 6 hours\n", {}},
-        {"xmplay --loops 1000 of 21 minutes", "xmplay --loops 1000 tall.xm", 1,
-         "xmplay: 1000 passes of the song last longer than 6 hours\n", {}},
+        {"--info on 8 million looped rows", "xmrender --info looped.xm", 0, "", {}, cut_frames},
+        {"--loops 1000 of 21 minutes",
+         "xmrender --loops 1000 tall.xm out.wav",
+         1,
+         "xmrender: 1000 passes of the song last longer than 6 hours\n",
+         {}},
+        {"--loops 17 of 21 minutes",
+         "xmrender --loops 17 tall.xm out.wav",
+         1,
+         "xmrender: 17 passes of the song last longer than 6 hours\n",
+         {}},
+        {"xmplay --loops 1000 of 21 minutes",
+         "xmplay --loops 1000 tall.xm",
+         1,
+         "xmplay: 1000 passes of the song last longer than 6 hours\n",
+         {}},
     };
     more_modules = {{"looped", looped}, {"tall", tall}};
     for (const FailureCase& c : cases) expect_case(c);
@@ -191,26 +215,47 @@ TEST_F(ToolFailure, NumbersAndUsageErrors)
     for (const auto& r : refusals) {
         for (const std::string tool : {"xmrender", "xmplay"}) {
             const std::string paths = tool == "xmrender" ? " song.xm out.wav" : " song.xm";
-            cases.push_back({tool + " " + r.arguments, tool + paths + " " + r.arguments, 2,
-                             tool + ": " + r.why, {}});
+            cases.push_back({tool + " " + r.arguments,
+                             tool + paths + " " + r.arguments,
+                             2,
+                             tool + ": " + r.why,
+                             {}});
         }
     }
     const FailureCase xmrender_only[] = {
-        {"xmrender, a third path", "xmrender song.xm a.wav b.wav", 2,
-         "xmrender: b.wav: one path too many\n", {}},
-        {"xmrender, an output with --stems", "xmrender --stems tracks song.xm a.wav", 2,
-         "xmrender: a.wav: not with --stems\n", {}},
+        {"xmrender, a third path",
+         "xmrender song.xm a.wav b.wav",
+         2,
+         "xmrender: b.wav: one path too many\n",
+         {}},
+        {"xmrender, an output with --stems",
+         "xmrender --stems tracks song.xm a.wav",
+         2,
+         "xmrender: a.wav: not with --stems\n",
+         {}},
         {"xmrender, no output", "xmrender song.xm", 2, "xmrender: OUT.wav: missing", {}},
-        {"xmrender, --quiet twice", "xmrender --quiet --quiet song.xm a.wav", 2,
-         "xmrender: --quiet: given twice\n", {}},
-        {"xmrender, --stems without a folder", "xmrender song.xm --stems", 2,
-         "xmrender: --stems: needs a folder\n", {}},
-        {"xmplay, two modules", "xmplay song.xm other.xm", 2,
-         "xmplay: other.xm: one module only", {}},
+        {"xmrender, --quiet twice",
+         "xmrender --quiet --quiet song.xm a.wav",
+         2,
+         "xmrender: --quiet: given twice\n",
+         {}},
+        {"xmrender, --stems without a folder",
+         "xmrender song.xm --stems",
+         2,
+         "xmrender: --stems: needs a folder\n",
+         {}},
+        {"xmplay, two modules",
+         "xmplay song.xm other.xm",
+         2,
+         "xmplay: other.xm: one module only",
+         {}},
         {"xmplay, no module", "xmplay", 2, "xmplay: FILE: missing", {}},
         {"the most passes taken", "xmrender --loops 1000 tick.xm a.wav", 0, "", {"a.wav"}},
-        {"the most seconds taken (then a full disk)", "xmrender --seconds 21600 song.xm /dev/full",
-         1, "xmrender: /dev/full: No space left on device\n", {}},
+        {"the most seconds taken (then a full disk)",
+         "xmrender --seconds 21600 song.xm /dev/full",
+         1,
+         "xmrender: /dev/full: No space left on device\n",
+         {}},
         {"a fraction of a second", "xmrender --seconds 0.25 song.xm a.wav", 0, "", {"a.wav"}},
     };
     cases.insert(cases.end(), std::begin(xmrender_only), std::end(xmrender_only));
@@ -232,25 +277,52 @@ TEST_F(ToolFailure, NumbersAndUsageErrors)
 TEST_F(ToolFailure, NoModuleIsDestroyed)
 {
     const FailureCase cases[] = {
-        {"another module", "xmrender song.xm other.xm", 1,
-         "xmrender: other.xm: exists and is not a WAV file (--force writes over it)\n", {}},
-        {"its own input", "xmrender song.xm song.xm", 1,
-         "xmrender: song.xm: is the module being rendered, not written over\n", {}},
-        {"its own input, forced, by another name", "xmrender --force song.xm ./song.xm", 1,
-         "xmrender: ./song.xm: is the module being rendered", {}},
-        {"its own input through a link", "ln -s song.xm link.wav; xmrender song.xm link.wav", 1,
-         "xmrender: link.wav: is the module being rendered", {"link.wav"}},
-        {"a text file", "echo notes > notes.txt; xmrender song.xm notes.txt; s=$?; "
-         "grep -q notes notes.txt && exit $s", 1, "notes.txt: exists and is not a WAV file",
+        {"another module",
+         "xmrender song.xm other.xm",
+         1,
+         "xmrender: other.xm: exists and is not a WAV file (--force writes over it)\n",
+         {}},
+        {"its own input",
+         "xmrender song.xm song.xm",
+         1,
+         "xmrender: song.xm: is the module being rendered, not written over\n",
+         {}},
+        {"its own input, forced, by another name",
+         "xmrender --force song.xm ./song.xm",
+         1,
+         "xmrender: ./song.xm: is the module being rendered",
+         {}},
+        {"its own input through a link",
+         "ln -s song.xm link.wav; xmrender song.xm link.wav",
+         1,
+         "xmrender: link.wav: is the module being rendered",
+         {"link.wav"}},
+        {"a text file",
+         "echo notes > notes.txt; xmrender song.xm notes.txt; s=$?; "
+         "grep -q notes notes.txt && exit $s",
+         1,
+         "notes.txt: exists and is not a WAV file",
          {"notes.txt"}},
-        {"a text file, forced", "echo notes > notes.txt; xmrender --force song.xm notes.txt && "
-         "head -c 4 notes.txt", 0, "", {"notes.txt"}, "RIFF"},
-        {"a stem over a module", "mkdir tracks; cp other.xm tracks/02.wav; "
-         "xmrender --stems tracks song.xm", 1, "xmrender: tracks/02.wav: exists and is not a WAV",
+        {"a text file, forced",
+         "echo notes > notes.txt; xmrender --force song.xm notes.txt && "
+         "head -c 4 notes.txt",
+         0,
+         "",
+         {"notes.txt"},
+         "RIFF"},
+        {"a stem over a module",
+         "mkdir tracks; cp other.xm tracks/02.wav; "
+         "xmrender --stems tracks song.xm",
+         1,
+         "xmrender: tracks/02.wav: exists and is not a WAV",
          {"tracks", "tracks/02.wav"}},
-        {"a WAV, an empty file and a device", "xmrender song.xm a.wav && : > b.wav && "
+        {"a WAV, an empty file and a device",
+         "xmrender song.xm a.wav && : > b.wav && "
          "xmrender --seconds 0.1 song.xm a.wav && xmrender song.xm b.wav && "
-         "xmrender song.xm /dev/null", 0, "", {"a.wav", "b.wav"}},
+         "xmrender song.xm /dev/null",
+         0,
+         "",
+         {"a.wav", "b.wav"}},
     };
     for (const FailureCase& c : cases) expect_case(c);
     EXPECT_NE(run(PROGRAMS + "xmrender --help").out.find("--force"), std::string::npos);
@@ -263,21 +335,43 @@ TEST_F(ToolFailure, ModulesFromPipesAndFifos)
     const FailureCase cases[] = {
         {"standard input", "xmrender - out.wav < song.xm" + same, 0, "", {"file.wav", "out.wav"}},
         {"a pipe", "cat song.xm | xmrender - out.wav" + same, 0, "", {"file.wav", "out.wav"}},
-        {"a FIFO with a writer", "mkfifo fifo; cat song.xm > fifo & xmrender fifo out.wav" + same,
-         0, "", {"fifo", "file.wav", "out.wav"}},
-        {"a process substitution", "bash -c 'xmrender <(cat song.xm) out.wav'" + same, 0, "",
+        {"a FIFO with a writer",
+         "mkfifo fifo; cat song.xm > fifo & xmrender fifo out.wav" + same,
+         0,
+         "",
+         {"fifo", "file.wav", "out.wav"}},
+        {"a process substitution",
+         "bash -c 'xmrender <(cat song.xm) out.wav'" + same,
+         0,
+         "",
          {"file.wav", "out.wav"}},
-        {"--info from standard input", "xmrender --info - < song.xm", 0, "", {},
+        {"--info from standard input",
+         "xmrender --info - < song.xm",
+         0,
+         "",
+         {},
          "\"frames\": 42336}"},
         {"xmplay from a pipe", "cat song.xm | xmplay -", 0, "", {}},
-        {"an empty standard input", "xmrender - out.wav < /dev/null", 1,
-         "xmrender: standard input: not an Extended Module\n", {}},
-        {"a device without end", "xmrender /dev/zero out.wav", 1,
-         "xmrender: /dev/zero: not an Extended Module\n", {}},
-        {"a file over 2 GiB", "truncate -s 2G big.xm; xmrender big.xm out.wav", 1,
-         "xmrender: big.xm: too large\n", {"big.xm"}},
-        {"--info of a file over 2 GiB", "truncate -s 2G big.xm; xmrender --info big.xm", 1,
-         "xmrender: big.xm: too large\n", {"big.xm"}},
+        {"an empty standard input",
+         "xmrender - out.wav < /dev/null",
+         1,
+         "xmrender: standard input: not an Extended Module\n",
+         {}},
+        {"a device without end",
+         "xmrender /dev/zero out.wav",
+         1,
+         "xmrender: /dev/zero: not an Extended Module\n",
+         {}},
+        {"a file over 2 GiB",
+         "truncate -s 2G big.xm; xmrender big.xm out.wav",
+         1,
+         "xmrender: big.xm: too large\n",
+         {"big.xm"}},
+        {"--info of a file over 2 GiB",
+         "truncate -s 2G big.xm; xmrender --info big.xm",
+         1,
+         "xmrender: big.xm: too large\n",
+         {"big.xm"}},
     };
     for (const FailureCase& c : cases) expect_case(c);
 }

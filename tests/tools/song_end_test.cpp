@@ -187,19 +187,29 @@ TEST(SongEnd, StepsRowsAsEveryTickWouldBeRun)
     restart.restart_position = 1;
     XmSong one_tick = song_of({7, 3}, {0, 1, 0});
     one_tick.speed = 1;
+    XmSong hour = song_of({}, std::vector<uint8_t>(6, 0));  // cut at 60 minutes, not the rows
+    hour.channels = 1;
+    hour.speed = 1;
+    hour.bpm = 255;
+    XmPattern tall;
+    tall.rows = 65535;
+    hour.patterns = {tall};
     XmSong fast = song_of({5}, {0});
     fast.bpm = 32767;  // ticks of 3 frames
     fast.speed = 97;
     const struct {
         const char* what;
         XmSong xm;
+        std::vector<int32_t> passes = {1, 2, 3, 7};
     } cases[] = {
         {"restart in the middle", restart},
         {"one tick a row", one_tick},
+        {"an hour of the shortest rows that effects give", hour, {1}},
         {"long rows of short ticks", fast},
         {"speed and tempo changes",
-         with_cells(song_of({6, 4}, {0, 1}),
-                    {{0, 1, 0, SPEED << 8 | 1}, {0, 3, 2, SPEED << 8 | 200}, {1, 2, 0, SPEED << 8 | 9}})},
+         with_cells(
+             song_of({6, 4}, {0, 1}),
+             {{0, 1, 0, SPEED << 8 | 1}, {0, 3, 2, SPEED << 8 | 200}, {1, 2, 0, SPEED << 8 | 9}})},
         {"pattern delays",
          with_cells(song_of({6}, {0}), {{0, 1, 0, EXTENDED << 8 | PATTERN_DELAY | 3},
                                         {0, 2, 1, SPEED << 8 | 2},
@@ -221,7 +231,7 @@ TEST(SongEnd, StepsRowsAsEveryTickWouldBeRun)
     for (const auto& c : cases) {
         Song* song = load_song_from_bytes(build_xm(c.xm));
         ASSERT_NE(song, nullptr) << c.what;
-        for (int32_t passes : {1, 2, 3, 7}) {
+        for (int32_t passes : c.passes) {
             const SongEnd walked = walked_end(song, passes);
             const SongEnd stepped = find_song_end(song, passes);
             EXPECT_EQ(stepped.ticks, walked.ticks) << c.what << ", " << passes << " passes";

@@ -202,8 +202,8 @@ TEST_F(Xmrender, InfoGivesTheDuration)
     };
     std::vector<Expected> expected;
     for (const auto& b : built)
-        expected.push_back({b.what, write_module(b.xm, "built" + std::to_string(expected.size())),
-                            b.frames});
+        expected.push_back(
+            {b.what, write_module(b.xm, "built" + std::to_string(expected.size())), b.frames});
     set_stream_callbacks(diskfile_open, diskfile_close, diskfile_read, diskfile_seek,
                          diskfile_tell);
     for (const auto& file : corpus_files()) {
@@ -220,8 +220,7 @@ TEST_F(Xmrender, InfoGivesTheDuration)
         std::snprintf(duration, sizeof duration, "\"duration\": %.3f,",
                       double(e.frames) / OUTPUT_RATE);
         EXPECT_NE(info.out.find(duration), std::string::npos) << info.out;
-        EXPECT_NE(info.out.find("\"frames\": " + std::to_string(e.frames) + "}"),
-                  std::string::npos)
+        EXPECT_NE(info.out.find("\"frames\": " + std::to_string(e.frames) + "}"), std::string::npos)
             << info.out;
     }
 }

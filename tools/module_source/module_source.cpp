@@ -90,8 +90,8 @@ Song* load_piped(FILE* input, const char* path, const ModuleMessages& messages,
     piped_bytes.clear();
     for (;;) {
         const size_t had = piped_bytes.size();
-        const size_t wanted = had < size_t(MODULE_ID_LENGTH) ? size_t(MODULE_ID_LENGTH) - had
-                                                              : READ_CHUNK;
+        const size_t wanted =
+            had < size_t(MODULE_ID_LENGTH) ? size_t(MODULE_ID_LENGTH) - had : READ_CHUNK;
         piped_bytes.resize(had + wanted);
         const size_t got = std::fread(piped_bytes.data() + had, 1, wanted, input);
         piped_bytes.resize(had + got);

@@ -25,16 +25,15 @@ constexpr char STDIN_PATH[] = "-";
 // How a tool words a file that does not load: "PROGRAM: FILE: WORDS".
 struct ModuleMessages {
     const char* program;
-    const char* cannot_open;    // null: the system's reason, and not_a_module for a file
-                                // that opens but cannot be read (a directory is said to be
-                                // one whatever the tool)
-    const char* not_a_module;   // without the ID
-    const char* does_not_load;  // the loader refuses it
+    const char* cannot_open;             // null: the system's reason, and not_a_module for a file
+                                         // that opens but cannot be read (a directory is said to be
+                                         // one whatever the tool)
+    const char* not_a_module;            // without the ID
+    const char* does_not_load;           // the loader refuses it
     const char* embedded_does_not_load;  // "PROGRAM: WORDS"; null: nothing is said
 };
 
 // The file at path, or the embedded tune when path is null; null, with the reason on standard
 // error, when it does not load ("too large" beyond 2 GiB). `header`, where given, receives the
 // file's first bytes.
-Song* open_module(const char* path, const ModuleMessages& messages,
-                  ModuleHeader* header = nullptr);
+Song* open_module(const char* path, const ModuleMessages& messages, ModuleHeader* header = nullptr);

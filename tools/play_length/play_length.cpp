@@ -55,7 +55,8 @@ Taken take_play_length(int argc, char** argv, int* i, PlayLength* length, const 
     char why[96];
     if (*length->given != '\0') {
         std::snprintf(why, sizeof why, "not with %s", length->given);
-        return refuse(program, option, std::strcmp(length->given, option) == 0 ? "given twice" : why);
+        return refuse(program, option,
+                      std::strcmp(length->given, option) == 0 ? "given twice" : why);
     }
     if (*i + 1 >= argc) return refuse(program, option, "needs a number");
     const char* number = argv[++*i];

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int64_t PASS_LIMIT_FRAMES = int64_t{PASS_LIMIT_MINUTES} * 60 * OUTPUT_RATE;
-constexpr int64_t SHORTEST_EFFECT_ROW_FRAMES = PASS_LIMIT_FRAMES / PASS_LIMIT_ROWS;  // 432
-
 // The loop counts of every track as a row begins, before the row's own loop effects count.
 // An E6y count is at most 15.
 using LoopCounts = std::array<uint8_t, TRACK_CHANNELS>;
@@ -80,9 +77,9 @@ LoopCounts loop_counts(const Song* song)
 // (its first row entered and processed): two passes that begin alike are alike.
 std::vector<int32_t> pass_start_state(const Song* song, const LoopCounts& counts)
 {
-    std::vector<int32_t> state = {song->order,      song->row,       song->next_order,
-                                  song->next_row,   song->tick,      song->speed,
-                                  song->samples_per_tick, song->pattern_delay_ticks};
+    std::vector<int32_t> state = {
+        song->order, song->row,   song->next_order,       song->next_row,
+        song->tick,  song->speed, song->samples_per_tick, song->pattern_delay_ticks};
     state.insert(state.end(), counts.begin(), counts.end());
     for (int32_t t = 0; t < played_track_count(song); ++t) {
         state.push_back(track_channels[t].loop_row);

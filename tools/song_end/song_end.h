@@ -11,28 +11,32 @@
 #include <cstdint>
 #include <limits>
 
+#include "mixer/output_stream.h"
 #include "module/song.h"
 
 // A pass whose rows have not come round again after this long ends there (at a tick start).
 constexpr int32_t PASS_LIMIT_MINUTES = 60;
-// The fastest tempo that a module's effects can set; only a header gives more.
-constexpr int32_t FASTEST_EFFECT_BPM = 255;
-// A pass also ends after as many rows as PASS_LIMIT_MINUTES hold at that tempo and one tick a
-// row (367,500), which only a module whose header sets a faster tempo reaches first: it
-// bounds the search on modules of millions of short rows.
-constexpr int64_t PASS_LIMIT_ROWS = int64_t{PASS_LIMIT_MINUTES} * 60 * FASTEST_EFFECT_BPM * 2 / 5;
+constexpr int64_t PASS_LIMIT_FRAMES = int64_t{PASS_LIMIT_MINUTES} * 60 * OUTPUT_RATE;
+// The shortest row that a module's effects can give: one tick at 255 BPM, as set_bpm counts
+// it. Only a header sets a faster tempo.
+constexpr int64_t SHORTEST_EFFECT_ROW_FRAMES = int64_t{OUTPUT_RATE} * 5 / (2 * 255);  // 432
+// A pass also ends after as many rows of that length as PASS_LIMIT_MINUTES hold (367,500),
+// which only a module with a faster header tempo reaches before the minutes: it bounds the
+// search on modules of millions of short rows.
+constexpr int64_t PASS_LIMIT_ROWS = PASS_LIMIT_FRAMES / SHORTEST_EFFECT_ROW_FRAMES;
 
 struct SongEnd {
-    int64_t ticks;    // the ticks of the passes
-    int64_t frames;   // their output frames: where the ramp-down begins
-    bool reached;     // false: the last pass was cut at the limit
-    bool too_long;    // the search stopped early, at the frame limit that it was given
+    int64_t ticks;   // the ticks of the passes
+    int64_t frames;  // their output frames: where the ramp-down begins
+    bool reached;    // false: the last pass was cut at the limit
+    bool too_long;   // the search stopped early, at the frame limit that it was given
 };
 
 // Steps through `passes` passes (at least 1) from the start of the song, and stops early,
-// too_long, once the passes hold more than `frame_limit` frames, or more rows than that holds
-// at FASTEST_EFFECT_BPM and one tick a row. Resets the playback state as an offline render does, so nothing may be playing; the
-// song must be started anew afterwards (play_song, render_offline reset it).
+// too_long, once the passes hold more than `frame_limit` frames, or more rows of
+// SHORTEST_EFFECT_ROW_FRAMES than that. Resets the playback state as an offline render
+// does, so nothing may be playing; the song must be started anew afterwards (play_song,
+// render_offline reset it).
 SongEnd find_song_end(Song* song, int32_t passes,
                       int64_t frame_limit = std::numeric_limits<int64_t>::max());
 // The frames that a render to `end` holds: its passes and the ramp-down of every voice.

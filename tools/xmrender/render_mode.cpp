@@ -73,7 +73,7 @@ bool parse_render_options(int argc, char** argv, RenderOptions* options)
             if (i + 1 >= argc) return refuse(argument, "needs a folder");
             options->stems_dir = argv[++i];
         } else if (option == "--quiet" || option == "--force" || option == "--embedded") {
-            bool& flag = option == "--quiet" ? options->quiet
+            bool& flag = option == "--quiet"   ? options->quiet
                          : option == "--force" ? options->force
                                                : embedded;
             if (flag) return refuse(argument, "given twice");

@@ -80,8 +80,7 @@ bool open_stems(std::vector<Stem>& stems, int64_t frame_count, const RenderOptio
 
 }  // namespace
 
-int render_stems(Song* song, int64_t frame_count, const RenderOptions& options,
-                 Progress* progress)
+int render_stems(Song* song, int64_t frame_count, const RenderOptions& options, Progress* progress)
 {
     std::error_code error;
     std::filesystem::create_directories(options.stems_dir, error);

@@ -13,5 +13,4 @@
 // frame_count frames from the start of the song into options.stems_dir. Returns the exit code:
 // 0 written, 1 a file may not be written over or cannot be written (one line on standard
 // error); then no stem is left half made.
-int render_stems(Song* song, int64_t frame_count, const RenderOptions& options,
-                 Progress* progress);
+int render_stems(Song* song, int64_t frame_count, const RenderOptions& options, Progress* progress);
