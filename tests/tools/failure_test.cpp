@@ -119,7 +119,21 @@ TEST_F(ToolFailure, NoWavClaimsMoreThanItHolds)
          1,
          "xmrender: tracks/03.wav: Is a directory\n",
          {"tracks", "tracks/03.wav"}},
+        {"SIGINT during the render to standard output sent to a file",
+         "xmrender --quiet --seconds 21600 song.xm - > out.wav & pid=$!; n=0; while "
+         "[ $(stat -c %s out.wav) -lt 100000 ] && [ $n -lt 500 ]; do sleep 0.01; n=$((n + 1)); "
+         "done; kill -INT $pid; wait $pid; s=$?; cmp -s -n 4 -i 40:0 out.wav /dev/zero && "
+         "echo no sound claimed; exit $s",
+         130,
+         "",
+         {"out.wav"},
+         "no sound claimed"},
         {"a whole render", "xmrender song.xm out.wav", 0, "", {"out.wav"}},
+        {"a whole render to standard output sent to a file",
+         "xmrender song.xm - > out.wav && xmrender song.xm file.wav && cmp out.wav file.wav",
+         0,
+         "",
+         {"file.wav", "out.wav"}},
     };
     for (const FailureCase& c : cases) expect_case(c);
 }

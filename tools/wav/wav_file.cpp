@@ -167,6 +167,14 @@ bool open_wav(WavFile* wav, const char* path, uint32_t expected_frames)
         uint32_t(std::min(uint64_t{expected_frames} * BYTES_PER_FRAME, MAX_DATA_BYTES));
     wav->file = create(wav, path);
     if (wav->file == nullptr) return fail(wav, errno);
+    // A plain file that is written as it is (standard output sent to one) claims no sound
+    // until close_wav gives it the real sizes, so that it never looks whole before then; not
+    // one opened for appending, where the header cannot be written again.
+    struct stat status;
+    const int descriptor = fileno(wav->file);
+    if (wav->unfinished < 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+        (fcntl(descriptor, F_GETFL) & O_APPEND) == 0)
+        wav->header_bytes = 0;
     if (!write_header(wav->file, wav->header_bytes)) {
         fail(wav, errno);
         finish(wav, false);

@@ -28,9 +28,10 @@ struct WavFile {
 // with EFBIG instead of ending the program.
 void clean_up_wavs_on_signals();
 
-// Creates the file with a header for `expected_frames` frames of sound. close_wav corrects the
-// header only when another amount was written, so a file whose length is known from the start
-// is never sought back in and can be a pipe. False, with wav->error saying why, when the file
+// Creates the file with a header for `expected_frames` frames of sound (for none when it is a
+// plain file written under its own name). close_wav corrects the header only when another
+// amount was written, so a file whose length is known from the start is never sought back in
+// and can be a pipe. False, with wav->error saying why, when the file
 // cannot be made.
 bool open_wav(WavFile* wav, const char* path, uint32_t expected_frames = 0);
 // `bytes` are interleaved little-endian 16-bit stereo frames, as the sound device plays them.
