@@ -24,14 +24,13 @@ const std::string PROGRAMS = "PATH='" + fs::path(XMRENDER_PROGRAM).parent_path()
                              fs::path(XMPLAY_PROGRAM).parent_path().string() +
                              "':$PATH; export SDL_AUDIODRIVER=dummy; ";
 
-// Starts `arguments` of xmrender in the background, sends the signal once its temporary file
+// Starts `arguments` of xmrender in the background, sends SIGTERM once its temporary file
 // beside `output` exists (or after 5 s without it), and exits as xmrender did.
-std::string interrupted(const std::string& signal, const std::string& arguments,
-                        const std::string& output)
+std::string terminated(const std::string& arguments, const std::string& output)
 {
     return "xmrender --quiet " + arguments + " & pid=$!; n=0; while [ ! -e " + output +
-           ".$pid.partial ] && [ $n -lt 500 ]; do sleep 0.01; n=$((n + 1)); done; kill -" + signal +
-           " $pid; wait $pid";
+           ".$pid.partial ] && [ $n -lt 500 ]; do sleep 0.01; n=$((n + 1)); done; kill -TERM " +
+           "$pid; wait $pid";
 }
 
 struct FailureCase {
@@ -104,13 +103,13 @@ TEST_F(ToolFailure, NoWavClaimsMoreThanItHolds)
          1,
          "xmrender: out.wav: File too large\n",
          {}},
-        {"SIGINT during the render",
-         interrupted("INT", "--seconds 21600 song.xm out.wav", "out.wav"),
+        {"SIGINT during the render (which a background job would ignore)",
+         "timeout --preserve-status -s INT 1 xmrender --quiet --seconds 21600 song.xm out.wav",
          130,
          "",
          {}},
         {"SIGTERM during the render of stems",
-         interrupted("TERM", "--seconds 21600 --stems tracks song.xm", "tracks/04.wav"),
+         terminated("--seconds 21600 --stems tracks song.xm", "tracks/04.wav"),
          143,
          "",
          {"tracks"}},
@@ -119,12 +118,12 @@ TEST_F(ToolFailure, NoWavClaimsMoreThanItHolds)
          1,
          "xmrender: tracks/03.wav: Is a directory\n",
          {"tracks", "tracks/03.wav"}},
-        {"SIGINT during the render to standard output sent to a file",
+        {"SIGTERM during the render to standard output sent to a file",
          "xmrender --quiet --seconds 21600 song.xm - > out.wav & pid=$!; n=0; while "
          "[ $(stat -c %s out.wav) -lt 100000 ] && [ $n -lt 500 ]; do sleep 0.01; n=$((n + 1)); "
-         "done; kill -INT $pid; wait $pid; s=$?; cmp -s -n 4 -i 40:0 out.wav /dev/zero && "
+         "done; kill -TERM $pid; wait $pid; s=$?; cmp -s -n 4 -i 40:0 out.wav /dev/zero && "
          "echo no sound claimed; exit $s",
-         130,
+         143,
          "",
          {"out.wav"},
          "no sound claimed"},

@@ -154,8 +154,11 @@ bool finish(WavFile* wav, bool written)
 
 void clean_up_wavs_on_signals()
 {
-    std::signal(SIGINT, remove_unfinished_and_end);
-    std::signal(SIGTERM, remove_unfinished_and_end);
+    // A signal that the program was started ignoring (in the background, under nohup) stays
+    // ignored.
+    for (int signal_number : {SIGINT, SIGTERM})
+        if (std::signal(signal_number, remove_unfinished_and_end) == SIG_IGN)
+            std::signal(signal_number, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
 }
 

@@ -23,9 +23,9 @@ struct WavFile {
     int error = 0;              // errno of the first failure (EFBIG: past the 32-bit RIFF sizes)
 };
 
-// From now on SIGINT and SIGTERM remove the temporary files of the WAV files being written
-// before the program ends as the signal asks, and a file-size limit (ulimit -f) fails a write
-// with EFBIG instead of ending the program.
+// From now on SIGINT and SIGTERM (unless ignored already) remove the temporary files of the
+// WAV files being written before the program ends as the signal asks, and a file-size limit
+// (ulimit -f) fails a write with EFBIG instead of ending the program.
 void clean_up_wavs_on_signals();
 
 // Creates the file with a header for `expected_frames` frames of sound (for none when it is a
