@@ -11,7 +11,7 @@ void render_offline(Song* song, int64_t frame_count, PcmSink sink, void* context
         fill_block();
         int64_t n = frame_count - done;
         if (n > block_frames) n = block_frames;
-        sink(block, int32_t(n), context);
+        if (!sink(block, int32_t(n), context)) break;
         done += n;
     }
     free_playback_buffers();

@@ -8,10 +8,12 @@
 #include "module/song.h"
 
 // Receives each finished block in order: frame_count interleaved stereo frames (the last
-// block of a render may be cut short).
-using PcmSink = void (*)(const int16_t* pcm, int32_t frame_count, void* context);
+// block of a render may be cut short). False stops the render there, as when the sound
+// cannot be written.
+using PcmSink = bool (*)(const int16_t* pcm, int32_t frame_count, void* context);
 
-// Renders frame_count frames from the start of the song. Uses the output stream's state, so
+// Renders frame_count frames from the start of the song, or up to the block that the sink
+// refuses. Uses the output stream's state, so
 // nothing may be playing; afterwards the song stays where the render left it and the
 // buffers are released.
 void render_offline(Song* song, int64_t frame_count, PcmSink sink, void* context);

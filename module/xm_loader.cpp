@@ -16,8 +16,6 @@ static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
-constexpr char MODULE_ID[] = "Extended Module: ";
-constexpr int32_t MODULE_ID_LENGTH = 17;
 constexpr int32_t HEADER_SIZE_OFFSET = 60;
 constexpr int32_t NAME_AND_TYPE_BYTES = 23;      // instrument name and type byte
 constexpr int32_t RESERVED_AND_NAME_BYTES = 23;  // sample header's reserved byte and name

@@ -6,6 +6,10 @@
 #include "module/song.h"
 #include "module/stream_callbacks.h"
 
+// The bytes that every Extended Module file begins with.
+constexpr char MODULE_ID[] = "Extended Module: ";
+constexpr int32_t MODULE_ID_LENGTH = 17;
+
 // Null when the stream cannot be opened or the module is refused. The Song belongs to the
 // caller until free_song.
 Song* load_song(const char* name, SampleLoader sample_loader);

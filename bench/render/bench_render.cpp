@@ -46,9 +46,10 @@ struct PcmBuffer {
     int64_t frames = 0;           // frames handed out by our renderer
 };
 
-void count_block(const int16_t*, int32_t frame_count, void* context)
+bool count_block(const int16_t*, int32_t frame_count, void* context)
 {
     static_cast<PcmBuffer*>(context)->frames += frame_count;
+    return true;
 }
 
 // Seconds of rendering, or a negative value when the module does not load.

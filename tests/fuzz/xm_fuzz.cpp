@@ -49,10 +49,11 @@ void read_everything(const Song* song)
     }
 }
 
-void count_frames(const int16_t* pcm, int32_t frame_count, void* context)
+bool count_frames(const int16_t* pcm, int32_t frame_count, void* context)
 {
     *static_cast<int64_t*>(context) += frame_count;
     sink = sink + uint16_t(pcm[0]) + uint16_t(pcm[2 * frame_count - 1]);
+    return true;
 }
 
 void render_two_seconds(Song* song)

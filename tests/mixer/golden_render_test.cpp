@@ -19,13 +19,14 @@ namespace {
 constexpr uint32_t EMBEDDED_TUNE_CRC = 0x7EF16EBFu;
 constexpr int64_t GOLDEN_FRAMES = 10 * int64_t{OUTPUT_RATE};
 
-void checksum_block(const int16_t* pcm, int32_t frame_count, void* context)
+bool checksum_block(const int16_t* pcm, int32_t frame_count, void* context)
 {
     auto* crc = static_cast<uint32_t*>(context);
     for (int32_t i = 0; i < 2 * frame_count; ++i) {
         const uint8_t bytes[2] = {uint8_t(pcm[i]), uint8_t(uint16_t(pcm[i]) >> 8)};
         *crc = crc32_update(*crc, bytes, 2);
     }
+    return true;
 }
 
 TEST(GoldenRender, EmbeddedTuneFirstTenSeconds)

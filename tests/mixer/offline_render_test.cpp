@@ -66,6 +66,23 @@ TEST(OfflineRender, SameSongGivesSameBytesAndCutsTheLastBlock)
     free_song(song);
 }
 
+// A sink that refuses a block, as a failed write does, ends the render there, and the
+// buffers are released as after a whole render.
+TEST(OfflineRender, StopsAtTheBlockTheSinkRefuses)
+{
+    Song* song = load_song_from_bytes(build_xm(busy_song()));
+    ASSERT_NE(song, nullptr);
+    int32_t blocks = 0;
+    render_offline(
+        song, 60 * FRAMES_PER_SECOND,
+        [](const int16_t*, int32_t, void* context) { return ++*static_cast<int32_t*>(context) < 3; },
+        &blocks);
+    EXPECT_EQ(blocks, 3);
+    EXPECT_EQ(pcm_ring, nullptr);
+    EXPECT_EQ(current_song, nullptr);
+    free_song(song);
+}
+
 // The offline render hands out what the device plays: the pre-filled ring, then each block
 // as the mixer thread refills it behind the cursor.
 TEST(OfflineRender, EqualsWhatTheDevicePlays)
@@ -103,7 +120,7 @@ struct Levels {
     int64_t loud_frames = 0;  // frames above -40 dB on either side
 };
 
-void measure(const int16_t* pcm, int32_t frame_count, void* context)
+bool measure(const int16_t* pcm, int32_t frame_count, void* context)
 {
     auto* levels = static_cast<Levels*>(context);
     for (int32_t i = 0; i < 2 * frame_count; ++i)
@@ -111,6 +128,7 @@ void measure(const int16_t* pcm, int32_t frame_count, void* context)
     for (int32_t i = 0; i < frame_count; ++i)
         if (std::abs(pcm[2 * i]) > 327 || std::abs(pcm[2 * i + 1]) > 327) ++levels->loud_frames;
     levels->frames += frame_count;
+    return true;
 }
 
 // Real modules render a minute each, whatever their effects do (the sanitizer build runs this

@@ -4,10 +4,11 @@
 
 namespace {
 
-void keep_pcm(const int16_t* pcm, int32_t frame_count, void* context)
+bool keep_pcm(const int16_t* pcm, int32_t frame_count, void* context)
 {
     auto* kept = static_cast<std::vector<int16_t>*>(context);
     kept->insert(kept->end(), pcm, pcm + 2 * int64_t{frame_count});
+    return true;
 }
 
 }  // namespace

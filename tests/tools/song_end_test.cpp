@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "mixer/mixer_voice.h"
@@ -14,6 +16,9 @@
 #include "module/xm_loader.h"
 #include "support/pcm_render.h"
 #include "support/test_files.h"
+#include "replay/cell_lookup.h"
+#include "replay/sequencer.h"
+#include "replay/track_channel.h"
 #include "support/xm_builder.h"
 #include "tools/song_end/song_end.h"
 
@@ -25,6 +30,7 @@ constexpr uint8_t JUMP = 0x0B;
 constexpr uint8_t BREAK = 0x0D;
 constexpr uint8_t EXTENDED = 0x0E;
 constexpr uint8_t SPEED = 0x0F;
+constexpr uint8_t PATTERN_DELAY = 0xE0;  // with EXTENDED: EEx
 
 XmSong song_of(std::vector<int32_t> row_counts, std::vector<uint8_t> orders)
 {
@@ -129,6 +135,146 @@ TEST(SongEnd, APassThatGoesOnStopsAtTheLimit)
     const int64_t limit = int64_t{PASS_LIMIT_MINUTES} * 60 * OUTPUT_RATE;
     EXPECT_GE(end.frames, limit);
     EXPECT_LT(end.frames, limit + 44100 * 5 / 64);  // cut at the first tick past the limit
+}
+
+// The pass end as the plain walk finds it, every tick run: the row state (order, row and the
+// loop counts it was entered with) of each row tick, until one comes round again in a pass.
+SongEnd walked_end(Song* song, int32_t passes)
+{
+    reset_playback(song);
+    std::set<std::vector<int32_t>> played;
+    SongEnd end = {0, 0, true, false};
+    int64_t pass_start = 0;
+    for (int32_t pass = 1;;) {
+        const bool row_tick = song->tick == 0;
+        std::vector<int32_t> state(2);
+        for (int32_t t = 0; t < played_track_count(song); ++t)
+            state.push_back(track_channels[t].loop_count);
+        song_tick(song);
+        if (row_tick) {
+            state[0] = song->order;
+            state[1] = song->row;
+            if (!played.insert(state).second) {
+                if (pass == passes) break;
+                ++pass;
+                played = {state};
+                pass_start = end.frames;
+            }
+        }
+        ++end.ticks;
+        end.frames += song->samples_per_tick;
+        if (end.frames - pass_start >= int64_t{PASS_LIMIT_MINUTES} * 60 * OUTPUT_RATE) {
+            end.reached = false;
+            break;
+        }
+    }
+    current_song = nullptr;
+    return end;
+}
+
+XmSong with_cells(XmSong xm, const std::vector<std::array<int, 4>>& placed)
+{
+    for (const auto& [pattern, row, track, effect] : placed)
+        put_cell(xm, pattern, row, track, {0, 0, 0, uint8_t(effect >> 8), uint8_t(effect)});
+    return xm;
+}
+
+// Rows stepped whole and alike passes counted give what running every tick gives, for the
+// effects that move the position or change the length of a row.
+TEST(SongEnd, StepsRowsAsEveryTickWouldBeRun)
+{
+    XmSong restart = song_of({4, 3, 5}, {0, 1, 2, 1});
+    restart.restart_position = 1;
+    XmSong one_tick = song_of({7, 3}, {0, 1, 0});
+    one_tick.speed = 1;
+    XmSong hour = song_of({}, std::vector<uint8_t>(6, 0));  // cut at 60 minutes, not the rows
+    hour.channels = 1;
+    hour.speed = 1;
+    hour.bpm = 255;
+    XmPattern tall;
+    tall.rows = 65535;
+    hour.patterns = {tall};
+    XmSong fast = song_of({5}, {0});
+    fast.bpm = 32767;  // ticks of 3 frames
+    fast.speed = 97;
+    const struct {
+        const char* what;
+        XmSong xm;
+        std::vector<int32_t> passes = {1, 2, 3, 7};
+    } cases[] = {
+        {"restart in the middle", restart},
+        {"one tick a row", one_tick},
+        {"an hour of the shortest rows that effects give", hour, {1}},
+        {"long rows of short ticks", fast},
+        {"speed and tempo changes",
+         with_cells(
+             song_of({6, 4}, {0, 1}),
+             {{0, 1, 0, SPEED << 8 | 1}, {0, 3, 2, SPEED << 8 | 200}, {1, 2, 0, SPEED << 8 | 9}})},
+        {"pattern delays",
+         with_cells(song_of({6}, {0}), {{0, 1, 0, EXTENDED << 8 | PATTERN_DELAY | 3},
+                                        {0, 2, 1, SPEED << 8 | 2},
+                                        {0, 4, 3, EXTENDED << 8 | PATTERN_DELAY | 15}})},
+        {"tempo set on the restart pass only",
+         with_cells(restart, {{1, 0, 0, SPEED << 8 | 90}, {2, 4, 1, SPEED << 8 | 3}})},
+        {"nested loops with a jump",
+         with_cells(song_of({8, 4}, {0, 1}), {{0, 1, 0, EXTENDED << 8 | 0x62},
+                                              {0, 3, 1, EXTENDED << 8 | 0x63},
+                                              {0, 5, 2, EXTENDED << 8 | 0x60},
+                                              {0, 6, 2, EXTENDED << 8 | 0x61},
+                                              {1, 2, 3, JUMP << 8 | 0}})},
+        {"a break back with a loop open",
+         with_cells(song_of({6, 6}, {0, 1}), {{0, 0, 0, EXTENDED << 8 | 0x60},
+                                              {0, 2, 0, EXTENDED << 8 | 0x63},
+                                              {1, 3, 1, BREAK << 8 | 0x01},
+                                              {0, 4, 2, BREAK << 8 | 0x05}})},
+    };
+    for (const auto& c : cases) {
+        Song* song = load_song_from_bytes(build_xm(c.xm));
+        ASSERT_NE(song, nullptr) << c.what;
+        for (int32_t passes : c.passes) {
+            const SongEnd walked = walked_end(song, passes);
+            const SongEnd stepped = find_song_end(song, passes);
+            EXPECT_EQ(stepped.ticks, walked.ticks) << c.what << ", " << passes << " passes";
+            EXPECT_EQ(stepped.frames, walked.frames) << c.what << ", " << passes << " passes";
+            EXPECT_EQ(stepped.reached, walked.reached) << c.what << ", " << passes << " passes";
+        }
+        free_song(song);
+    }
+}
+
+// Hostile modules bound the search: a pass of millions of short rows ends after
+// PASS_LIMIT_ROWS rows, and the passes stop being searched once they pass the frame limit.
+TEST(SongEnd, HostileModulesAreSearchedWithinLimits)
+{
+    XmSong tall = song_of({}, std::vector<uint8_t>(8, 0));
+    tall.channels = 1;
+    tall.speed = 1;
+    tall.bpm = 32767;  // rows of 3 frames
+    XmPattern pattern;
+    pattern.rows = 65535;
+    tall.patterns = {pattern};
+    const SongEnd cut = end_of(tall);
+    EXPECT_FALSE(cut.reached);
+    EXPECT_FALSE(cut.too_long);
+    EXPECT_EQ(cut.ticks, PASS_LIMIT_ROWS);
+    EXPECT_EQ(cut.frames, 3 * PASS_LIMIT_ROWS);
+
+    // Ten passes of 4 rows: 40 rows, within a limit of exactly their frames, past one below.
+    const XmSong short_song = song_of({4}, {0});
+    const struct {
+        int64_t frame_limit;
+        bool too_long;
+    } limits[] = {{40 * ROW_FRAMES, false}, {40 * ROW_FRAMES - 1, true}};
+    for (const auto& limit : limits) {
+        Song* song = load_song_from_bytes(build_xm(short_song));
+        ASSERT_NE(song, nullptr);
+        const SongEnd end = find_song_end(song, 10, limit.frame_limit);
+        free_song(song);
+        EXPECT_EQ(end.too_long, limit.too_long) << limit.frame_limit;
+        if (!limit.too_long) {
+            EXPECT_EQ(end.frames, 40 * ROW_FRAMES);
+        }
+    }
 }
 
 // A sounding note held through the end: the render is the plain render up to the end, then

@@ -82,8 +82,7 @@ TEST_F(Xmrender, LoopsAndSecondsSetTheLength)
         int64_t frames;
     } cases[] = {
         {"--loops 3", 3 * 8 * ROW_FRAMES + RAMP_FRAMES},
-        {"--seconds 2.5", 110250},           // past the end, without a ramp-down
-        {"--loops 3 --seconds 0.5", 22050},  // the seconds win
+        {"--seconds 2.5", 110250},  // past the end, without a ramp-down
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
@@ -171,27 +170,57 @@ TEST_F(Xmrender, CorpusStemsSumToTheMix)
     expect_stems_sum_to_mix(*this, files.front().string(), tracks, "--seconds 20");
 }
 
-// --info gives the one pass's duration and frames, as the render finds them.
+// --info gives the one pass's duration and frames: for built modules the figure worked out by
+// hand, rows x ticks x frames per tick (2.5 x 44100 / BPM); for the corpus what the render finds.
 TEST_F(Xmrender, InfoGivesTheDuration)
 {
-    std::vector<std::string> paths = {write_module(sounding_song(8, 1), "song")};
-    for (const auto& file : corpus_files()) paths.push_back(file.string());
+    XmSong slow = sounding_song(16, 1);
+    slow.speed = 3;
+    slow.bpm = 150;  // 735 frames a tick
+    XmSong two_patterns = sounding_song(8, 2);
+    two_patterns.patterns.push_back(two_patterns.patterns[0]);
+    two_patterns.patterns[1].rows = 4;
+    two_patterns.patterns[1].cells.resize(4 * size_t(two_patterns.channels));
+    two_patterns.orders = {0, 1, 0};
+    XmSong looped = sounding_song(8, 1);
+    put_cell(looped, 0, 2, 1, {0, 0, 0, 0x0E, 0x60});
+    put_cell(looped, 0, 3, 1, {0, 0, 0, 0x0E, 0x62});  // rows 2 and 3 three times
+    const struct {
+        const char* what;
+        XmSong xm;
+        int64_t frames;
+    } built[] = {
+        {"8 rows at speed 6, 125 BPM", sounding_song(8, 1), 8 * 6 * 882},
+        {"16 rows at speed 3, 150 BPM", slow, 16 * 3 * 735},
+        {"orders 0, 1, 0 of 8 and 4 rows", two_patterns, (8 + 4 + 8) * 6 * 882},
+        {"a loop of 2 rows taken twice more", looped, (8 + 2 * 2) * 6 * 882},
+    };
+    struct Expected {
+        std::string what;
+        std::string path;
+        int64_t frames;
+    };
+    std::vector<Expected> expected;
+    for (const auto& b : built)
+        expected.push_back(
+            {b.what, write_module(b.xm, "built" + std::to_string(expected.size())), b.frames});
     set_stream_callbacks(diskfile_open, diskfile_close, diskfile_read, diskfile_seek,
                          diskfile_tell);
-    for (const std::string& path : paths) {
-        SCOPED_TRACE(path);
-        Song* song = load_song(path.c_str(), nullptr);
-        ASSERT_NE(song, nullptr);
-        const SongEnd end = find_song_end(song, 1);
+    for (const auto& file : corpus_files()) {
+        Song* song = load_song(file.string().c_str(), nullptr);
+        ASSERT_NE(song, nullptr) << file;
+        expected.push_back({file.string(), file.string(), find_song_end(song, 1).frames});
         free_song(song);
-        const ToolRun info = run(XMRENDER + " --info " + path);
+    }
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.what);
+        const ToolRun info = run(XMRENDER + " --info " + e.path);
         ASSERT_EQ(info.exit_code, 0);
         char duration[32];
         std::snprintf(duration, sizeof duration, "\"duration\": %.3f,",
-                      double(end.frames) / OUTPUT_RATE);
+                      double(e.frames) / OUTPUT_RATE);
         EXPECT_NE(info.out.find(duration), std::string::npos) << info.out;
-        EXPECT_NE(info.out.find("\"frames\": " + std::to_string(end.frames) + "}"),
-                  std::string::npos)
+        EXPECT_NE(info.out.find("\"frames\": " + std::to_string(e.frames) + "}"), std::string::npos)
             << info.out;
     }
 }

@@ -119,7 +119,7 @@ bool capture(const std::filesystem::path& directory, long frames, const FrameCho
     if (!init_graphics(nullptr, false)) {
         std::fprintf(stderr, "intro-capture: the graphics could not be set up\n");
         release_graphics(false);
-        close_wav(&wav);
+        discard_wav(&wav);
         return false;
     }
     if (!start_sound_capture()) std::fprintf(stderr, "intro-capture: no music: the sound is silent\n");

@@ -1,10 +1,13 @@
 #include "tools/module_source/module_source.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <vector>
 
 #include "assets/assets.h"
 #include "module/disk_file.h"
@@ -14,18 +17,20 @@
 
 namespace {
 
-constexpr char MODULE_ID[] = "Extended Module: ";
-constexpr int32_t MODULE_ID_LENGTH = 17;
+// The most that a stream position of the loader addresses, as the disk file refuses more.
+constexpr int64_t LARGEST_MODULE = INT32_MAX;
+constexpr size_t READ_CHUNK = 1 << 16;
 
-// Through the disk file, which refuses what the loader could not read either.
-bool read_module_header(const char* path, ModuleHeader* header)
+// A module read whole from a pipe, FIFO or standard output, served by the memory file's
+// functions; piped_open hands out a fresh position over it.
+std::vector<uint8_t> piped_bytes;
+
+void* piped_open(const char*)
 {
-    void* file = diskfile_open(path);
-    if (file == nullptr) return false;
-    *header = {};
-    header->length = diskfile_read(header->bytes, MODULE_HEADER_SIZE, file);
-    diskfile_close(file);
-    return true;
+    auto* file = static_cast<MemoryFile*>(std::calloc(1, sizeof(MemoryFile)));
+    file->length = int32_t(piped_bytes.size());
+    file->data = piped_bytes.data();
+    return file;
 }
 
 bool has_module_id(const ModuleHeader& header)
@@ -34,17 +39,11 @@ bool has_module_id(const ModuleHeader& header)
            std::memcmp(header.bytes, MODULE_ID, MODULE_ID_LENGTH) == 0;
 }
 
-// Why the disk file refused path: a file that does not open at all, or one that opens but
-// cannot be read as a stream, which holds no module.
-const char* refusal(const char* path, const ModuleMessages& messages)
+void take_header(const uint8_t* bytes, size_t length, ModuleHeader* header)
 {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return "is a directory";
-    if (messages.cannot_open != nullptr) return messages.cannot_open;
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return std::strerror(errno);
-    std::fclose(file);
-    return messages.not_a_module;
+    *header = {};
+    header->length = int32_t(length < size_t(MODULE_HEADER_SIZE) ? length : MODULE_HEADER_SIZE);
+    std::memcpy(header->bytes, bytes, size_t(header->length));
 }
 
 Song* fail(const ModuleMessages& messages, const char* path, const char* words)
@@ -62,18 +61,81 @@ Song* load_embedded(const ModuleMessages& messages)
     return song;
 }
 
+// Through the disk file, which refuses what the loader could not read either: a file that
+// opens but cannot be read as a stream holds no module.
+Song* load_file(const char* path, const ModuleMessages& messages, ModuleHeader* header)
+{
+    void* file = diskfile_open(path);
+    if (file == nullptr) {
+        if (messages.cannot_open != nullptr) return fail(messages, path, messages.cannot_open);
+        FILE* opened = std::fopen(path, "rb");
+        if (opened == nullptr) return fail(messages, path, std::strerror(errno));
+        std::fclose(opened);
+        return fail(messages, path, messages.not_a_module);
+    }
+    *header = {};
+    header->length = diskfile_read(header->bytes, MODULE_HEADER_SIZE, file);
+    diskfile_close(file);
+    if (!has_module_id(*header)) return fail(messages, path, messages.not_a_module);
+    set_stream_callbacks(diskfile_open, diskfile_close, diskfile_read, diskfile_seek,
+                         diskfile_tell);
+    Song* song = load_song(path, nullptr);
+    return song != nullptr ? song : fail(messages, path, messages.does_not_load);
+}
+
+// Reads what cannot be sought in whole, after its ID has shown that it may be a module.
+Song* load_piped(FILE* input, const char* path, const ModuleMessages& messages,
+                 ModuleHeader* header)
+{
+    piped_bytes.clear();
+    for (;;) {
+        const size_t had = piped_bytes.size();
+        const size_t wanted =
+            had < size_t(MODULE_ID_LENGTH) ? size_t(MODULE_ID_LENGTH) - had : READ_CHUNK;
+        piped_bytes.resize(had + wanted);
+        const size_t got = std::fread(piped_bytes.data() + had, 1, wanted, input);
+        piped_bytes.resize(had + got);
+        if (got == 0) break;
+        if (piped_bytes.size() == size_t(MODULE_ID_LENGTH)) {
+            take_header(piped_bytes.data(), piped_bytes.size(), header);
+            if (!has_module_id(*header)) break;
+        }
+        if (int64_t(piped_bytes.size()) > LARGEST_MODULE) return fail(messages, path, "too large");
+    }
+    if (std::ferror(input)) return fail(messages, path, std::strerror(errno));
+    take_header(piped_bytes.data(), piped_bytes.size(), header);
+    if (!has_module_id(*header)) return fail(messages, path, messages.not_a_module);
+    set_stream_callbacks(piped_open, memfile_close, memfile_read, memfile_seek, memfile_tell);
+    Song* song = load_song(path, nullptr);
+    piped_bytes = {};
+    return song != nullptr ? song : fail(messages, path, messages.does_not_load);
+}
+
 }  // namespace
 
 Song* open_module(const char* path, const ModuleMessages& messages, ModuleHeader* header)
 {
     if (path == nullptr) return load_embedded(messages);
     ModuleHeader read;
-    if (!read_module_header(path, &read)) return fail(messages, path, refusal(path, messages));
-    if (!has_module_id(read)) return fail(messages, path, messages.not_a_module);
-    if (header != nullptr) *header = read;
-    set_stream_callbacks(diskfile_open, diskfile_close, diskfile_read, diskfile_seek,
-                         diskfile_tell);
-    Song* song = load_song(path, nullptr);
-    if (song == nullptr) return fail(messages, path, messages.does_not_load);
+    if (header == nullptr) header = &read;
+    if (std::strcmp(path, STDIN_PATH) == 0)
+        return load_piped(stdin, "standard input", messages, header);
+    struct stat status;
+    if (stat(path, &status) != 0) {
+        return fail(messages, path,
+                    messages.cannot_open != nullptr ? messages.cannot_open : std::strerror(errno));
+    }
+    if (S_ISDIR(status.st_mode)) return fail(messages, path, "is a directory");
+    if (S_ISREG(status.st_mode)) {
+        if (status.st_size > LARGEST_MODULE) return fail(messages, path, "too large");
+        return load_file(path, messages, header);
+    }
+    FILE* input = std::fopen(path, "rb");
+    if (input == nullptr) {
+        return fail(messages, path,
+                    messages.cannot_open != nullptr ? messages.cannot_open : std::strerror(errno));
+    }
+    Song* song = load_piped(input, path, messages, header);
+    std::fclose(input);
     return song;
 }

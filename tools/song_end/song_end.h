@@ -2,29 +2,43 @@
 // position it goes on at the restart position. A pass of the song ends where playback would go
 // back to a row that it has already played in that pass with the same pattern loop counts on
 // every track: a jump or a break backward, the end of the order list, a pattern loop taken
-// again after it was counted out. The end is found by running the sequencer tick by tick
-// without mixing, which costs little.
+// again after it was counted out. The end is found by running the sequencer without mixing,
+// a row at a time: the ticks after a row's first cannot move the position or change the
+// tempo, so they are counted without being run. Passes that begin in the same state are
+// alike, so a repeating song's passes are counted rather than run.
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
+#include "mixer/output_stream.h"
 #include "module/song.h"
 
 // A pass whose rows have not come round again after this long ends there (at a tick start).
 constexpr int32_t PASS_LIMIT_MINUTES = 60;
-// The most passes that --loops asks for.
-constexpr int32_t MAX_PASSES = 1000;
+constexpr int64_t PASS_LIMIT_FRAMES = int64_t{PASS_LIMIT_MINUTES} * 60 * OUTPUT_RATE;
+// The shortest row that a module's effects can give: one tick at 255 BPM, as set_bpm counts
+// it. Only a header sets a faster tempo.
+constexpr int64_t SHORTEST_EFFECT_ROW_FRAMES = int64_t{OUTPUT_RATE} * 5 / (2 * 255);  // 432
+// A pass also ends after as many rows of that length as PASS_LIMIT_MINUTES hold (367,500),
+// which only a module with a faster header tempo reaches before the minutes: it bounds the
+// search on modules of millions of short rows.
+constexpr int64_t PASS_LIMIT_ROWS = PASS_LIMIT_FRAMES / SHORTEST_EFFECT_ROW_FRAMES;
 
 struct SongEnd {
     int64_t ticks;   // the ticks of the passes
     int64_t frames;  // their output frames: where the ramp-down begins
     bool reached;    // false: the last pass was cut at the limit
+    bool too_long;   // the search stopped early, at the frame limit that it was given
 };
 
-// Steps through `passes` passes (at least 1) from the start of the song. Resets the playback
-// state as an offline render does, so nothing may be playing; the song must be started anew
-// afterwards (play_song, render_offline reset it).
-SongEnd find_song_end(Song* song, int32_t passes);
+// Steps through `passes` passes (at least 1) from the start of the song, and stops early,
+// too_long, once the passes hold more than `frame_limit` frames, or more rows of
+// SHORTEST_EFFECT_ROW_FRAMES than that. Resets the playback state as an offline render
+// does, so nothing may be playing; the song must be started anew afterwards (play_song,
+// render_offline reset it).
+SongEnd find_song_end(Song* song, int32_t passes,
+                      int64_t frame_limit = std::numeric_limits<int64_t>::max());
 // The frames that a render to `end` holds: its passes and the ramp-down of every voice.
 int64_t frames_through_ramp_down(const SongEnd& end);
 

@@ -1,8 +1,17 @@
 #include "tools/wav/wav_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "mixer/output_stream.h"
 #include "platform/sound_device.h"
@@ -56,58 +65,161 @@ bool write_header(FILE* file, uint32_t data_bytes)
     return std::fwrite(header, 1, sizeof header, file) == sizeof header;
 }
 
+// The temporary names of the files being written, for the signal handler, which may only
+// unlink them.
+constexpr int MOST_UNFINISHED = 64;
+std::atomic<char*> unfinished_paths[MOST_UNFINISHED];
+
+void remove_unfinished_and_end(int signal_number)
+{
+    for (std::atomic<char*>& path : unfinished_paths) {
+        const char* name = path.load();
+        if (name != nullptr) unlink(name);
+    }
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+int note_unfinished(const std::string& temporary)
+{
+    for (int i = 0; i < MOST_UNFINISHED; ++i) {
+        if (unfinished_paths[i].load() != nullptr) continue;
+        char* copy = static_cast<char*>(std::malloc(temporary.size() + 1));
+        std::memcpy(copy, temporary.c_str(), temporary.size() + 1);
+        unfinished_paths[i].store(copy);
+        return i;
+    }
+    return -1;
+}
+
+void forget_unfinished(WavFile* wav, bool remove)
+{
+    if (wav->unfinished < 0) return;
+    char* name = unfinished_paths[wav->unfinished].exchange(nullptr);
+    if (remove) unlink(name);
+    std::free(name);
+    wav->unfinished = -1;
+}
+
+// A plain file, or none yet, is written under a temporary name beside it (beside the file
+// that a symbolic link names), which close_wav renames; anything else is written as it is.
+FILE* create(WavFile* wav, const char* path)
+{
+    struct stat status;
+    if (std::strcmp(path, STDOUT_PATH) == 0) return stdout;
+    if (stat(path, &status) == 0 && !S_ISREG(status.st_mode)) return std::fopen(path, "wb");
+    std::error_code ignored;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path, ignored);
+    wav->path = target.empty() ? path : target.string();
+    const std::string temporary = wav->path + "." + std::to_string(getpid()) + ".partial";
+    wav->unfinished = note_unfinished(temporary);
+    if (wav->unfinished < 0) {
+        errno = EMFILE;
+        return nullptr;
+    }
+    const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    FILE* file = descriptor < 0 ? nullptr : fdopen(descriptor, "wb");
+    if (file == nullptr) {
+        const int error = errno;
+        if (descriptor >= 0) close(descriptor);
+        forget_unfinished(wav, descriptor >= 0);
+        errno = error;
+    }
+    return file;
+}
+
+bool fail(WavFile* wav, int error)
+{
+    if (wav->error == 0) wav->error = error != 0 ? error : EIO;  // a short write may not say
+    return false;
+}
+
+// Closes the file and gives it its name when all went well; true then.
+bool finish(WavFile* wav, bool written)
+{
+    if (wav->file != stdout) {
+        if (std::fclose(wav->file) != 0) written = fail(wav, errno);
+    } else if (std::fflush(wav->file) != 0) {
+        written = fail(wav, errno);
+    }
+    wav->file = nullptr;
+    if (written && wav->unfinished >= 0 &&
+        std::rename(unfinished_paths[wav->unfinished].load(), wav->path.c_str()) != 0)
+        written = fail(wav, errno);
+    forget_unfinished(wav, !written);
+    return written;
+}
+
 }  // namespace
+
+void clean_up_wavs_on_signals()
+{
+    // A signal that the program was started ignoring (in the background, under nohup) stays
+    // ignored.
+    for (int signal_number : {SIGINT, SIGTERM})
+        if (std::signal(signal_number, remove_unfinished_and_end) == SIG_IGN)
+            std::signal(signal_number, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 bool open_wav(WavFile* wav, const char* path, uint32_t expected_frames)
 {
     *wav = {};
+    wav->path = path;
     wav->header_bytes =
         uint32_t(std::min(uint64_t{expected_frames} * BYTES_PER_FRAME, MAX_DATA_BYTES));
-    wav->file = std::strcmp(path, STDOUT_PATH) == 0 ? stdout : std::fopen(path, "wb");
-    if (wav->file == nullptr) return false;
+    wav->file = create(wav, path);
+    if (wav->file == nullptr) return fail(wav, errno);
+    // A plain file that is written as it is (standard output sent to one) claims no sound
+    // until close_wav gives it the real sizes, so that it never looks whole before then; not
+    // one opened for appending, where the header cannot be written again.
+    struct stat status;
+    const int descriptor = fileno(wav->file);
+    if (wav->unfinished < 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+        (fcntl(descriptor, F_GETFL) & O_APPEND) == 0)
+        wav->header_bytes = 0;
     if (!write_header(wav->file, wav->header_bytes)) {
-        const int error = errno;  // the caller tells why, after the close
-        if (wav->file != stdout) std::fclose(wav->file);
-        wav->file = nullptr;
-        errno = error;
+        fail(wav, errno);
+        finish(wav, false);
         return false;
     }
     return true;
 }
 
-void append_wav(WavFile* wav, const uint8_t* bytes, size_t count)
+bool append_wav(WavFile* wav, const uint8_t* bytes, size_t count)
 {
-    if (wav->file == nullptr || wav->failed) return;
-    if (wav->data_bytes + count > MAX_DATA_BYTES ||
-        std::fwrite(bytes, 1, count, wav->file) != count) {
-        wav->failed = true;
-        return;
-    }
+    if (wav->file == nullptr || wav->error != 0) return false;
+    if (wav->data_bytes + count > MAX_DATA_BYTES) return fail(wav, EFBIG);
+    if (std::fwrite(bytes, 1, count, wav->file) != count) return fail(wav, errno);
     wav->data_bytes += count;
+    return true;
 }
 
-void append_wav_pcm(WavFile* wav, const int16_t* pcm, int32_t frame_count)
+bool append_wav_pcm(WavFile* wav, const int16_t* pcm, int32_t frame_count)
 {
     uint8_t bytes[BYTES_PER_VALUE * VALUES_PER_WRITE];
     const int32_t values = frame_count * CHANNELS;
-    for (int32_t first = 0; first < values && !wav->failed; first += VALUES_PER_WRITE) {
+    for (int32_t first = 0; first < values; first += VALUES_PER_WRITE) {
         const int32_t count = std::min(values - first, VALUES_PER_WRITE);
         uint8_t* out = bytes;
         for (int32_t i = 0; i < count; ++i) put_u16(out, uint16_t(pcm[first + i]));
-        append_wav(wav, bytes, size_t(count) * BYTES_PER_VALUE);
+        if (!append_wav(wav, bytes, size_t(count) * BYTES_PER_VALUE)) return false;
     }
+    return true;
 }
 
 bool close_wav(WavFile* wav)
 {
     if (wav->file == nullptr) return false;
-    bool written = !wav->failed;
-    if (written && wav->data_bytes != wav->header_bytes) {
-        written = std::fseek(wav->file, 0, SEEK_SET) == 0 &&
-                  write_header(wav->file, uint32_t(wav->data_bytes));
-    }
-    written =
-        (wav->file == stdout ? std::fflush(wav->file) : std::fclose(wav->file)) == 0 && written;
-    wav->file = nullptr;
-    return written;
+    bool written = wav->error == 0;
+    if (written && wav->data_bytes != wav->header_bytes &&
+        (std::fseek(wav->file, 0, SEEK_SET) != 0 ||
+         !write_header(wav->file, uint32_t(wav->data_bytes))))
+        written = fail(wav, errno);
+    return finish(wav, written);
+}
+
+void discard_wav(WavFile* wav)
+{
+    if (wav->file != nullptr) finish(wav, false);
 }

@@ -1,17 +1,15 @@
-// xmplay [--loops N | --seconds N] FILE|--embedded
+// xmplay [--loops N | --seconds N] FILE|-|--embedded
 //
 // Plays an Extended Module, or the intro's own tune, on the sound card through the output
-// stream the intro uses: once through the song, N passes of it, or N seconds, unless Ctrl+C
-// ends it first. A terminal line shows the order and row being heard and the time heard
-// against the length being played.
-#include <SDL.h>
+// stream the intro uses and the platform's sound device under it: once through the song, N
+// passes of it, or N seconds, unless Ctrl+C ends it first. A terminal line shows the order
+// and row being heard and the time heard against the length being played.
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "mixer/output_stream.h"
@@ -19,6 +17,7 @@
 #include "platform/threads.h"
 #include "replay/sequencer.h"
 #include "tools/module_source/module_source.h"
+#include "tools/play_length/play_length.h"
 #include "tools/song_end/song_end.h"
 
 namespace {
@@ -83,12 +82,36 @@ void on_interrupt(int)
     interrupted.store(true);
 }
 
-constexpr char USAGE[] = "usage: xmplay [--loops N | --seconds N] FILE|--embedded\n";
+constexpr char USAGE[] = "usage: xmplay [--loops N | --seconds N] FILE|-|--embedded\n";
 
-int usage()
+bool refuse(const char* argument, const char* why)
 {
-    std::fputs(USAGE, stderr);
-    return 2;
+    std::fprintf(stderr, "xmplay: %s: %s\n", argument, why);
+    return false;
+}
+
+// The module's path, null for --embedded; false, with the argument it refuses named on
+// standard error, when the arguments do not form a command.
+bool parse_arguments(int argc, char** argv, const char** path, PlayLength* length)
+{
+    bool embedded = false;
+    for (int i = 1; i < argc; ++i) {
+        const Taken taken = take_play_length(argc, argv, &i, length, "xmplay");
+        if (taken == Taken::REFUSED) return false;
+        if (taken == Taken::TAKEN) continue;
+        const std::string argument = argv[i];
+        const bool option = argument.rfind("--", 0) == 0;
+        if (option && argument != "--embedded") {
+            const bool alone = argument == "--help" || argument == "--version";
+            return refuse(argv[i], alone ? "only alone" : "unknown option");
+        }
+        if (embedded || *path != nullptr)
+            return refuse(argv[i], "one module only: a FILE, - or --embedded");
+        embedded = option;
+        if (!option) *path = argv[i];
+    }
+    if (*path == nullptr && !embedded) return refuse("FILE", "missing (or --embedded)");
+    return true;
 }
 
 void print_help()
@@ -98,12 +121,14 @@ void print_help()
         "Plays an Extended Module, or the intro's own tune, on the sound card: once\n"
         "through the song by default, until playback would go back to a row that it has\n"
         "already played with the same pattern loop counts (a pass that has not ended\n"
-        "after %d minutes ends there). Ctrl+C ends it earlier.\n"
+        "after %d minutes ends there). Ctrl+C ends it earlier. A FILE of - is read from\n"
+        "standard input.\n"
         "\n"
-        "  --loops N     play N passes of the song (1 to %d)\n"
-        "  --seconds N   play exactly N seconds, whatever the song's end\n"
+        "  --loops N     play N passes of the song (1 to %d, lasting at most %d hours)\n"
+        "  --seconds N   play exactly N seconds (above 0, at most %g), whatever the song's\n"
+        "                end\n"
         "  --embedded    the intro's own tune instead of a FILE\n",
-        USAGE, PASS_LIMIT_MINUTES, MAX_PASSES);
+        USAGE, PASS_LIMIT_MINUTES, MAX_PASSES, MAX_HOURS, MAX_SECONDS);
 }
 
 std::string minutes_and_seconds(uint64_t frames)
@@ -127,43 +152,25 @@ int main(int argc, char** argv)
         std::printf("xmplay %s\n", INTRO_VERSION);
         return 0;
     }
-    double seconds = 0.0;  // 0: to the end of the passes
-    long loops = 1;
     const char* path = nullptr;
-    bool embedded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        char* end = nullptr;
-        if (argument == "--seconds" && i + 1 < argc) {
-            seconds = std::strtod(argv[++i], &end);
-            if (end == argv[i] || *end != '\0' || !(seconds > 0.0)) return usage();
-        } else if (argument == "--loops" && i + 1 < argc) {
-            loops = std::strtol(argv[++i], &end, 10);
-            if (end == argv[i] || *end != '\0' || loops < 1 || loops > MAX_PASSES) return usage();
-        } else if (argument == "--embedded" && path == nullptr && !embedded) {
-            embedded = true;
-        } else if (argument.rfind("--", 0) != 0 && path == nullptr && !embedded) {
-            path = argv[i];
-        } else {
-            return usage();
-        }
+    PlayLength asked;
+    if (!parse_arguments(argc, argv, &path, &asked)) {
+        std::fputs(USAGE, stderr);
+        return 2;
     }
-    if (path == nullptr && !embedded) return usage();
 
     Song* song = open_module(path, MESSAGES);
     if (song == nullptr) return 1;
-    // --seconds plays on through the song's end for as long as it says.
-    SongEnd end = {INT64_MAX, 0, false};
-    uint64_t frames_to_play = uint64_t(seconds * OUTPUT_RATE);
-    if (seconds == 0.0) {
-        end = find_song_end(song, int32_t(loops));
-        frames_to_play = uint64_t(frames_through_ramp_down(end));
+    const int64_t frames = set_up_play_length(song, asked, "xmplay");
+    if (frames < 0) {
+        free_song(song);
+        return 1;
     }
-    set_song_end(end);
+    const uint64_t frames_to_play = uint64_t(frames);
     song->tick_function = note_row_starts;
 
     if (!play_song(song)) {
-        std::fprintf(stderr, "xmplay: no sound device could be opened (%s)\n", SDL_GetError());
+        std::fprintf(stderr, "xmplay: no sound device could be opened\n");
         free_song(song);
         return 1;
     }

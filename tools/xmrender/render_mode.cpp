@@ -1,18 +1,15 @@
 #include "render_mode.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "mixer/offline_render.h"
-#include "mixer/output_stream.h"
 #include "module/xm_loader.h"
 #include "module_messages.h"
+#include "overwrite_check.h"
 #include "progress.h"
 #include "stems_mode.h"
-#include "tools/song_end/song_end.h"
 #include "tools/wav/wav_file.h"
 
 namespace {
@@ -22,48 +19,40 @@ struct WavOutput {
     Progress progress;
 };
 
-void write_block(const int16_t* pcm, int32_t frame_count, void* context)
+bool write_block(const int16_t* pcm, int32_t frame_count, void* context)
 {
     auto* output = static_cast<WavOutput*>(context);
-    append_wav_pcm(&output->wav, pcm, frame_count);
     advance_progress(&output->progress, frame_count);
+    return append_wav_pcm(&output->wav, pcm, frame_count);
 }
 
-bool parse_number(const char* text, double low, double high, double* value)
+const char* output_name(const char* path)
 {
-    char* end = nullptr;
-    *value = std::strtod(text, &end);
-    return end != text && *end == '\0' && *value >= low && *value <= high;
-}
-
-// The frames to render: the given seconds as they are, or the song's passes to their end and
-// the ramp-down, which song_end_tick then plays. Negative when that is longer than a WAV file
-// holds.
-int64_t frames_to_render(Song* song, const RenderOptions& options)
-{
-    if (options.seconds > 0.0) return int64_t(options.seconds * OUTPUT_RATE);
-    const SongEnd end = find_song_end(song, options.loops);
-    const int64_t frames = frames_through_ramp_down(end);
-    if (double(frames) > MAX_SECONDS * OUTPUT_RATE) return -1;
-    set_song_end(end);
-    song->tick_function = song_end_tick;
-    return frames;
+    return std::strcmp(path, STDOUT_PATH) == 0 ? "standard output" : path;
 }
 
 int render_mix(Song* song, int64_t frames, const RenderOptions& options)
 {
-    WavOutput output = {{}, start_progress(options.quiet, frames)};
+    WavOutput output;
+    output.progress = start_progress(options.quiet, frames);
+    const char* name = output_name(options.wav_path);
     if (!open_wav(&output.wav, options.wav_path, uint32_t(frames))) {
-        std::fprintf(stderr, "xmrender: %s: %s\n", options.wav_path, std::strerror(errno));
+        std::fprintf(stderr, "xmrender: %s: %s\n", name, std::strerror(output.wav.error));
         return 1;
     }
     render_offline(song, frames, write_block, &output);
     end_progress(output.progress);
     if (!close_wav(&output.wav)) {
-        std::fprintf(stderr, "xmrender: %s: cannot write the file\n", options.wav_path);
+        std::fprintf(stderr, "xmrender: %s: %s\n", name, std::strerror(output.wav.error));
         return 1;
     }
     return 0;
+}
+
+bool refuse(const char* argument, const char* why)
+{
+    std::fprintf(stderr, "xmrender: %s: %s\n", argument, why);
+    return false;
 }
 
 }  // namespace
@@ -74,30 +63,41 @@ bool parse_render_options(int argc, char** argv, RenderOptions* options)
     const char* paths[2] = {};
     int path_count = 0;
     for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--seconds" && i + 1 < argc) {
-            if (!parse_number(argv[++i], 0.0, MAX_SECONDS, &options->seconds) ||
-                options->seconds == 0.0)
-                return false;
-        } else if (argument == "--loops" && i + 1 < argc) {
-            double loops = 0.0;
-            if (!parse_number(argv[++i], 1, MAX_PASSES, &loops) || loops != int32_t(loops))
-                return false;
-            options->loops = int32_t(loops);
-        } else if (argument == "--stems" && i + 1 < argc && options->stems_dir == nullptr) {
+        const char* argument = argv[i];
+        const Taken length = take_play_length(argc, argv, &i, &options->length, "xmrender");
+        if (length == Taken::REFUSED) return false;
+        if (length == Taken::TAKEN) continue;
+        const std::string option = argument;
+        if (option == "--stems") {
+            if (options->stems_dir != nullptr) return refuse(argument, "given twice");
+            if (i + 1 >= argc) return refuse(argument, "needs a folder");
             options->stems_dir = argv[++i];
-        } else if (argument == "--quiet") {
-            options->quiet = true;
-        } else if (argument == "--embedded" && !embedded && path_count == 0) {
-            embedded = true;
-        } else if ((argument == STDOUT_PATH || argument.rfind("--", 0) != 0) && path_count < 2) {
-            paths[path_count++] = argv[i];
+        } else if (option == "--quiet" || option == "--force" || option == "--embedded") {
+            bool& flag = option == "--quiet"   ? options->quiet
+                         : option == "--force" ? options->force
+                                               : embedded;
+            if (flag) return refuse(argument, "given twice");
+            flag = true;
+        } else if (option == "--help" || option == "--version" || option == "--info") {
+            return refuse(argument, option == "--info" ? "only as --info FILE" : "only alone");
+        } else if (option.rfind("--", 0) == 0) {
+            return refuse(argument, "unknown option");
+        } else if (path_count == 2) {
+            return refuse(argument, "one path too many");
         } else {
-            return false;
+            paths[path_count++] = argument;
         }
     }
+    const int inputs = embedded ? 0 : 1;
     const int outputs = options->stems_dir != nullptr ? 0 : 1;
-    if (path_count != (embedded ? 0 : 1) + outputs) return false;
+    if (path_count > inputs + outputs) {
+        return refuse(paths[path_count - 1], embedded ? "not with --embedded" : "not with --stems");
+    }
+    if (path_count < inputs + outputs) {
+        return refuse(path_count == 0 && inputs == 1 ? "FILE" : "OUT.wav",
+                      path_count == 0 && inputs == 1 ? "missing (or --embedded)"
+                                                     : "missing (or - for standard output)");
+    }
     options->module_path = embedded ? nullptr : paths[0];
     options->wav_path = outputs == 1 ? paths[path_count - 1] : nullptr;
     return true;
@@ -105,18 +105,18 @@ bool parse_render_options(int argc, char** argv, RenderOptions* options)
 
 int render(const RenderOptions& options)
 {
+    if (options.wav_path != nullptr &&
+        !may_write_over(options.wav_path, options.module_path, options.force))
+        return 1;
     Song* song = open_module(options.module_path, RENDER_MESSAGES);
     if (song == nullptr) return 1;
-    const int64_t frames = frames_to_render(song, options);
+    const int64_t frames = set_up_play_length(song, options.length, "xmrender");
     int result = 1;
-    if (frames < 0) {
-        std::fprintf(stderr, "xmrender: %d passes of the song last longer than %g hours\n",
-                     options.loops, MAX_SECONDS / 3600);
-    } else if (options.stems_dir != nullptr) {
+    if (frames >= 0 && options.stems_dir != nullptr) {
         Progress progress = start_progress(options.quiet, frames);
-        result = render_stems(song, frames, options.stems_dir, &progress);
+        result = render_stems(song, frames, options, &progress);
         end_progress(progress);
-    } else {
+    } else if (frames >= 0) {
         result = render_mix(song, frames, options);
     }
     free_song(song);

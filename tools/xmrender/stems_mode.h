@@ -8,7 +8,9 @@
 
 #include "module/song.h"
 #include "progress.h"
+#include "render_mode.h"
 
-// frame_count frames from the start of the song. Returns the exit code: 0 written, 1 a file
-// cannot be written (one line on standard error).
-int render_stems(Song* song, int64_t frame_count, const char* dir, Progress* progress);
+// frame_count frames from the start of the song into options.stems_dir. Returns the exit code:
+// 0 written, 1 a file may not be written over or cannot be written (one line on standard
+// error); then no stem is left half made.
+int render_stems(Song* song, int64_t frame_count, const RenderOptions& options, Progress* progress);

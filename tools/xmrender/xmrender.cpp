@@ -1,6 +1,6 @@
-// xmrender [--loops N | --seconds N] [--quiet] FILE|--embedded OUT.wav|-
-// xmrender --stems DIR [--loops N | --seconds N] [--quiet] FILE|--embedded
-// xmrender --info FILE
+// xmrender [--loops N | --seconds N] [--quiet] [--force] FILE|-|--embedded OUT.wav|-
+// xmrender --stems DIR [--loops N | --seconds N] [--quiet] [--force] FILE|-|--embedded
+// xmrender --info FILE|-
 //
 // Renders an Extended Module, or the intro's own tune, to a 44100 Hz 16-bit stereo WAV file
 // through the same renderer that feeds the sound device: once through the song by default,
@@ -12,13 +12,14 @@
 #include "module_info.h"
 #include "render_mode.h"
 #include "tools/song_end/song_end.h"
+#include "tools/wav/wav_file.h"
 
 namespace {
 
 constexpr char USAGE[] =
-    "usage: xmrender [--loops N | --seconds N] [--quiet] FILE|--embedded OUT.wav|-\n"
-    "       xmrender --stems DIR [--loops N | --seconds N] [--quiet] FILE|--embedded\n"
-    "       xmrender --info FILE\n"
+    "usage: xmrender [--loops N | --seconds N] [--quiet] [--force] FILE|-|--embedded OUT.wav|-\n"
+    "       xmrender --stems DIR [--loops N | --seconds N] [--quiet] [--force] FILE|-|--embedded\n"
+    "       xmrender --info FILE|-\n"
     "       xmrender --help | --version\n";
 
 void print_help()
@@ -26,22 +27,29 @@ void print_help()
     std::printf(
         "%s\n"
         "Renders an Extended Module, or the intro's own tune, to a 44100 Hz 16-bit stereo WAV\n"
-        "file (- writes it to standard output). By default the song plays once: until playback\n"
-        "would go back to a row that it has already played with the same pattern loop counts,\n"
-        "followed by a ramp-down of whatever still sounds (128 frames). A pass that has not\n"
-        "ended after %d minutes ends there.\n"
+        "file (- writes it to standard output). A FILE of - is read from standard input; it,\n"
+        "a pipe or a FIFO is read whole before it is played. By default the song plays once:\n"
+        "until playback would go back to a row that it has already played with the same\n"
+        "pattern loop counts, followed by a ramp-down of whatever still sounds (128 frames).\n"
+        "A pass that has not ended after %d minutes ends there.\n"
         "\n"
-        "  --loops N     play N passes of the song (1 to %d)\n"
-        "  --seconds N   render exactly N seconds (at most %g), whatever the song's end\n"
+        "  --loops N     play N passes of the song (1 to %d, lasting at most %d hours)\n"
+        "  --seconds N   render exactly N seconds (above 0, at most %g), whatever the song's\n"
+        "                end\n"
         "  --stems DIR   write each track alone to DIR/01.wav, DIR/02.wav, ...: summed, the\n"
         "                tracks are the mix\n"
         "  --quiet       no progress line on standard error\n"
+        "  --force       write over an existing file that is not a WAV file (never over the\n"
+        "                module being rendered)\n"
         "  --embedded    the intro's own tune instead of a FILE\n"
         "  --info FILE   the module's facts and its one-pass duration, as one JSON object\n"
         "\n"
+        "A file is written under a temporary name beside it and named when it is whole: a\n"
+        "render that fails or is interrupted leaves no file behind.\n"
+        "\n"
         "Exit codes: 0 done, 1 the module does not load or a file cannot be written, 2 usage\n"
         "error.\n",
-        USAGE, PASS_LIMIT_MINUTES, MAX_PASSES, MAX_SECONDS);
+        USAGE, PASS_LIMIT_MINUTES, MAX_PASSES, MAX_HOURS, MAX_SECONDS);
 }
 
 }  // namespace
@@ -62,5 +70,6 @@ int main(int argc, char** argv)
         std::fputs(USAGE, stderr);
         return 2;
     }
+    clean_up_wavs_on_signals();
     return render(options);
 }
