@@ -10,8 +10,8 @@ namespace {
 
 constexpr char WINDOW_CLASS_NAME[] = "Quarvex";
 constexpr char WINDOW_TITLE[] = "Zelquorin!";
-constexpr int32_t WINDOW_WIDTH = 800;
-constexpr int32_t WINDOW_HEIGHT = 600;
+constexpr int32_t WINDOW_WIDTH = SCREEN_WIDTH;  // the back buffer, shown 1:1
+constexpr int32_t WINDOW_HEIGHT = SCREEN_HEIGHT;
 
 // Texts are UTF-8; the caption's seventh character is the acute accent U+00B4.
 constexpr char QUESTION_TEXT[] = "Zelquorin";

@@ -57,7 +57,7 @@ void prepare_effects()
 
 const Rect logo_source_rect = {0, 0, 512, 180};
 const Rect logo_dest_rect = {140, 15, 652, 185};  // 180 rows squeezed into 170
-Rect page_source_rect = {0, 240, 800, 335};
+Rect page_source_rect = FIRST_PAGE_SOURCE_RECT;
 const Rect page_dest_rect = {0, 220, 800, 315};
 int colour_start = 0;
 

@@ -12,7 +12,6 @@ constexpr int32_t LAST_BREAK_ROW = 63;
 constexpr int32_t FIRST_TEMPO = 32;          // Fxx below this sets the speed
 constexpr int32_t SAMPLE_OFFSET_UNIT = 256;  // frames per 9xx step
 constexpr int32_t LINEAR_TOP_PERIOD = 7680;  // the linear period of note 0
-constexpr int32_t LINEAR_SEMITONE = 64;
 
 // One track's work on the row: what the handlers of its effect and volume byte need.
 struct RowCell {
@@ -348,7 +347,7 @@ void row_fine_volume_down(RowCell* row)
 void row_note_delay(RowCell* row)
 {
     TrackChannel* channel = row->channel;
-    channel->pending &= 0xF0;
+    keep_only_rewind(channel);
     channel->volume = row->saved_volume;
     channel->period = row->saved_period;
     channel->pan = row->saved_pan;

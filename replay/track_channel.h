@@ -74,5 +74,12 @@ struct TrackChannel {
 
 extern TrackChannel track_channels[TRACK_CHANNELS];
 
+// Drops every change marked for the voice but the rewind: a delayed note leaves the voice alone
+// until its tick.
+inline void keep_only_rewind(TrackChannel* channel)
+{
+    channel->pending &= PENDING_REWIND;
+}
+
 void reset_channel(TrackChannel* channel, const Sample* sample);
 void update_voice(TrackChannel* channel, const Sample* sample, const Song* song);
