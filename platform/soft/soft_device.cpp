@@ -83,6 +83,13 @@ void lose_window_devices(WindowHandle window, bool full_screen_only)
 
 }  // namespace
 
+SoftLiveObjects live_objects;
+
+SoftLiveObjects soft_live_objects()
+{
+    return live_objects;
+}
+
 SoftDevice::SoftDevice(SoftDirect3D* owner, WindowHandle focus, const PresentParameters& accepted)
     : direct3d(owner), focus_window(focus), parameters(accepted)
 {

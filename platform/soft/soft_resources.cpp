@@ -137,6 +137,7 @@ DeviceResult SoftSurface::get_dc(DeviceContext** context)
     if (dc_out || locked || format != FORMAT_X8R8G8B8) return DEVICE_INVALID_CALL;
     dc_out = true;
     ++counts.holds;
+    ++live_objects.device_contexts;
     *context = &dc;
     return DEVICE_OK;
 }
@@ -145,6 +146,7 @@ DeviceResult SoftSurface::release_dc(DeviceContext* context)
 {
     if (!dc_out || context != &dc) return DEVICE_INVALID_CALL;
     dc_out = false;
+    --live_objects.device_contexts;
     drop_hold(this);
     return DEVICE_OK;
 }

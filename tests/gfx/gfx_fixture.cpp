@@ -8,6 +8,7 @@
 #include "gfx/scroller.h"
 #include "gfx/sprite_tables.h"
 #include "platform/soft/soft_graphics.h"
+#include "support/live_objects_printer.h"
 
 void reset_effect_state()
 {
@@ -116,4 +117,5 @@ void GraphicsTest::SetUp()
 void GraphicsTest::TearDown()
 {
     release_graphics(false);
+    EXPECT_EQ(soft_live_objects(), SoftLiveObjects{}) << "left over by the test or by release";
 }
