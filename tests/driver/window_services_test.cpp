@@ -15,15 +15,11 @@
 #include "platform/sdl/sdl_window.h"
 #include "platform/soft/soft_graphics.h"
 #include "platform/window.h"
+#include "support/case_name.h"
 
 namespace {
 
-// Names each case of a parameterised test after its `name` field.
-template <class Case>
-std::string case_name(const ::testing::TestParamInfo<Case>& test)
-{
-    return test.param.name;
-}
+using case_printing::PrintTo;
 
 std::vector<uint32_t> received;  // messages that reached the window procedure, in order
 

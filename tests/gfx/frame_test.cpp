@@ -28,6 +28,11 @@ struct ColourLineCase {
     int entry;
 };
 
+void PrintTo(const ColourLineCase& c, std::ostream* out)
+{
+    *out << "colour_start " << c.colour_start << ", segment " << c.segment << ", entry " << c.entry;
+}
+
 class ColourLines : public Frame, public ::testing::WithParamInterface<ColourLineCase> {};
 
 TEST_P(ColourLines, SegmentsRunOppositeWaysFromColourStart)

@@ -10,9 +10,12 @@
 #include "module/xm_loader.h"
 #include "platform/soft/capture_sink.h"
 #include "output/output_render.h"
+#include "support/case_name.h"
 #include "support/xm_builder.h"
 
 namespace {
+
+using case_printing::PrintTo;
 
 constexpr int WAIT_LIMIT_MS = 30000;
 
@@ -90,11 +93,6 @@ struct PaceCase {
     int32_t blocks;             // blocks of sound to compare
 };
 
-void PrintTo(const PaceCase& pace, std::ostream* out)
-{
-    *out << pace.name;
-}
-
 class DevicePace : public OutputStream, public ::testing::WithParamInterface<PaceCase> {};
 
 // The pre-filled ring and every refill after it reach the device in order, also when the
@@ -133,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         PaceCase{"OddSteps", CapturePace::STEPPED, 0, 5 * BLOCK_BYTES + 1236, 350},
         PaceCase{"NinetyNineBlockSteps", CapturePace::STEPPED, 0, 99 * BLOCK_BYTES, 500},
         PaceCase{"RealTime", CapturePace::REAL_TIME, 0, 0, 125}),
-    [](const ::testing::TestParamInfo<PaceCase>& pace) { return std::string(pace.param.name); });
+    case_name<PaceCase>);
 
 TEST_F(OutputStream, PlayingAgainRestartsFromTheBeginning)
 {

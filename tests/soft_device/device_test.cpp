@@ -4,8 +4,12 @@
 
 #include "platform/soft/soft_graphics.h"
 #include "soft_fixture.h"
+#include "support/case_name.h"
+#include "support/live_objects_printer.h"
 
 namespace {
+
+using case_printing::PrintTo;
 
 std::vector<TestVertex> square(float left, float top, float size, uint32_t colour)
 {
@@ -386,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
                       [](P*, uint32_t*, uint32_t*, uint32_t* behaviour) { *behaviour = 0; }},
         ParameterCase{"two_vertex_processings",
                       [](P*, uint32_t*, uint32_t*, uint32_t* behaviour) { *behaviour = 0x60; }}),
-    [](const auto& case_info) { return std::string(case_info.param.name); });
+    case_name<ParameterCase>);
 
 TEST(SoftDeviceObjects, CreateDeviceFillsInWhatWindowsFillsIn)
 {
