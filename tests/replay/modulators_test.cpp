@@ -234,7 +234,7 @@ std::vector<int32_t> envelope_values(TrackChannel* channel, const Instrument& in
     std::vector<int32_t> values;
     for (int i = 0; i < calls; i++) {
         step_volume_envelope(channel, &instrument);
-        values.push_back(channel->volume_envelope_value);
+        values.push_back(channel->volume_envelope.value);
     }
     return values;
 }
@@ -246,7 +246,7 @@ TEST(Envelope, FallingSegmentTruncatesAboveTheLineAndStopsAtTheLastPoint)
     reset_channel(&channel, &empty_sample);
     EXPECT_EQ(envelope_values(&channel, instrument, 13),
               (std::vector<int32_t>{64, 57, 51, 44, 38, 32, 25, 19, 12, 6, 0, 0, 0}));
-    EXPECT_EQ(channel.volume_envelope_done, 1);
+    EXPECT_EQ(channel.volume_envelope.done, 1);
     EXPECT_EQ(channel.pending & PENDING_VOLUME, PENDING_VOLUME);
 }
 
@@ -283,7 +283,7 @@ TEST(Envelope, BrokenPointDataStaysInsideTheRecord)
     TrackChannel channel{};
     reset_channel(&channel, &empty_sample);
     envelope_values(&channel, instrument, 100);
-    EXPECT_LE(channel.volume_envelope_point, ENVELOPE_POINTS);
+    EXPECT_LE(channel.volume_envelope.point, ENVELOPE_POINTS);
 }
 
 }  // namespace
