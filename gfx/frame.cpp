@@ -27,6 +27,20 @@ void fill_vertex_buffer(const ScreenVertex* vertices, int count)
     vertex_buffer->unlock();
 }
 
+}  // namespace
+
+void prepare_effects()
+{
+    scroll_text_length = static_cast<int>(std::strlen(scroll_text));
+    std::memcpy(sprite_vertices, initial_sprite_vertices, sizeof(sprite_vertices));
+}
+
+const Rect logo_source_rect = {0, 0, 512, 180};
+const Rect logo_dest_rect = {140, 15, 652, 185};  // 180 rows squeezed into 170
+Rect page_source_rect = FIRST_PAGE_SOURCE_RECT;
+const Rect page_dest_rect = {0, 220, 800, 315};
+int colour_start = 0;
+
 // Multiplies the screen by the tint colours: source x destination + destination x 0.
 void draw_tint_batch()
 {
@@ -46,20 +60,6 @@ void draw_sprite_batch()
     fill_vertex_buffer(sprite_vertices, SPRITE_VERTICES);
     draw_quads(SPRITE_QUADS);
 }
-
-}  // namespace
-
-void prepare_effects()
-{
-    scroll_text_length = static_cast<int>(std::strlen(scroll_text));
-    std::memcpy(sprite_vertices, initial_sprite_vertices, sizeof(sprite_vertices));
-}
-
-const Rect logo_source_rect = {0, 0, 512, 180};
-const Rect logo_dest_rect = {140, 15, 652, 185};  // 180 rows squeezed into 170
-Rect page_source_rect = FIRST_PAGE_SOURCE_RECT;
-const Rect page_dest_rect = {0, 220, 800, 315};
-int colour_start = 0;
 
 void render_frame()
 {

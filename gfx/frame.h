@@ -22,6 +22,10 @@ extern int colour_start;       // colour_table entry of the lines' first segment
 // sprites into their working table.
 void prepare_effects();
 void render_frame();
+// The two batches of the frame's scene: the tint quads multiply the screen by their colours,
+// the sprite quads add the ring texels, saturating per channel.
+void draw_tint_batch();
+void draw_sprite_batch();
 // Writes the two colour lines into the locked back buffer and moves them on by one entry.
 void draw_colour_lines();
 // Moves every sprite vertex left by its layer's speed, wrapping it to the right edge.
