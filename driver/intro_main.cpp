@@ -31,8 +31,8 @@ bool graphics_ready = false;
 void reset_graphics()
 {
     release_graphics(true);
-    graphics_ready = device->reset(&present_parameters) == DEVICE_OK &&
-                     init_graphics(main_window, true);
+    graphics_ready =
+        device->reset(&present_parameters) == DEVICE_OK && init_graphics(main_window, true);
     if (!graphics_ready) sleep_ms(LOST_DEVICE_SLEEP_MS);
 }
 
@@ -81,10 +81,9 @@ int32_t win_main(InstanceHandle instance, int32_t show_command)
 
     const int32_t screen_height = get_system_metrics(SM_CYSCREEN);
     const int32_t screen_width = get_system_metrics(SM_CXSCREEN);
-    main_window = create_window(0, WINDOW_CLASS_NAME, WINDOW_TITLE, WS_POPUPWINDOW,
-                                screen_width / 2 - WINDOW_WIDTH / 2,
-                                screen_height / 2 - WINDOW_HEIGHT / 2, WINDOW_WIDTH,
-                                WINDOW_HEIGHT, nullptr, instance);
+    main_window = create_window(
+        0, WINDOW_CLASS_NAME, WINDOW_TITLE, WS_POPUPWINDOW, screen_width / 2 - WINDOW_WIDTH / 2,
+        screen_height / 2 - WINDOW_HEIGHT / 2, WINDOW_WIDTH, WINDOW_HEIGHT, nullptr, instance);
 
     prepare_effects();
 

@@ -67,10 +67,8 @@ void render_frame()
     step_page_fade();
     step_scroller();
     place_scroller_columns();
-    device->stretch_rect(page_surface, &page_source_rect, back_buffer, &page_dest_rect,
-                         TEXF_NONE);
-    device->stretch_rect(page_surface, &logo_source_rect, back_buffer, &logo_dest_rect,
-                         TEXF_NONE);
+    device->stretch_rect(page_surface, &page_source_rect, back_buffer, &page_dest_rect, TEXF_NONE);
+    device->stretch_rect(page_surface, &logo_source_rect, back_buffer, &logo_dest_rect, TEXF_NONE);
     device->begin_scene();
     draw_tint_batch();
     draw_sprite_batch();

@@ -16,7 +16,7 @@ extern const Rect logo_source_rect;
 extern const Rect logo_dest_rect;
 extern Rect page_source_rect;  // moved by the page fade
 extern const Rect page_dest_rect;
-extern int colour_start;       // colour_table entry of the lines' first segment
+extern int colour_start;  // colour_table entry of the lines' first segment
 
 // What start-up does before the graphics exist: notes the scroll text's length and copies the
 // sprites into their working table.

@@ -86,8 +86,7 @@ void place_scroller_columns()
         // The f32 phase widened to double; the height truncates toward zero.
         const double y = std::sin(static_cast<double>(column_angle)) * WAVE_AMPLITUDE + WAVE_CENTRE;
         column_dest_point = {b, static_cast<int32_t>(y)};
-        device->update_surface(scroll_strip, &column_source_rect, back_buffer,
-                               &column_dest_point);
+        device->update_surface(scroll_strip, &column_source_rect, back_buffer, &column_dest_point);
         column_angle = column_angle + COLUMN_ANGLE_STEP;
     }
     base_angle = base_angle + BASE_ANGLE_STEP;

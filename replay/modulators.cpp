@@ -142,14 +142,14 @@ void apply_auto_vibrato(TrackChannel* channel, const Instrument* instrument)
 
 EnvelopeShape volume_envelope_shape(const Instrument* instrument)
 {
-    return {instrument->volume_envelope,     instrument->volume_point_count,
+    return {instrument->volume_envelope,       instrument->volume_point_count,
             instrument->volume_envelope_flags, instrument->volume_sustain_point,
             instrument->volume_loop_start,     instrument->volume_loop_end};
 }
 
 EnvelopeShape panning_envelope_shape(const Instrument* instrument)
 {
-    return {instrument->panning_envelope,     instrument->panning_point_count,
+    return {instrument->panning_envelope,       instrument->panning_point_count,
             instrument->panning_envelope_flags, instrument->panning_sustain_point,
             instrument->panning_loop_start,     instrument->panning_loop_end};
 }
@@ -204,8 +204,7 @@ void envelope_step(TrackChannel* channel, EnvelopeState* envelope, const Envelop
 
 void step_volume_envelope(TrackChannel* channel, const Instrument* instrument)
 {
-    if (!(instrument->volume_envelope_flags & ENVELOPE_ON) || channel->volume_envelope.done)
-        return;
+    if (!(instrument->volume_envelope_flags & ENVELOPE_ON) || channel->volume_envelope.done) return;
     envelope_step(channel, &channel->volume_envelope, volume_envelope_shape(instrument),
                   PENDING_VOLUME);
 }

@@ -16,7 +16,7 @@ set_up() { scripts/setup.sh test; }
 
 run_packages() { scripts/check-run-packages.sh build-run-check; }
 
-lint() { scripts/lint.sh build; }
+lint() { scripts/lint.sh "$jobs"; }
 
 unit_tests() { ctest --test-dir build --output-on-failure -j"$jobs"; }
 

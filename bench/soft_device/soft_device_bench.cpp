@@ -46,10 +46,8 @@ void clear()
 
 void page_and_logo()
 {
-    device->stretch_rect(page_surface, &page_source_rect, back_buffer, &page_dest_rect,
-                         TEXF_NONE);
-    device->stretch_rect(page_surface, &logo_source_rect, back_buffer, &logo_dest_rect,
-                         TEXF_NONE);
+    device->stretch_rect(page_surface, &page_source_rect, back_buffer, &page_dest_rect, TEXF_NONE);
+    device->stretch_rect(page_surface, &logo_source_rect, back_buffer, &logo_dest_rect, TEXF_NONE);
 }
 
 void BM_Clear(benchmark::State& state)

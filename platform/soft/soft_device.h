@@ -58,7 +58,8 @@ struct SoftDirect3D;
 // The counts that soft_live_objects reports. A LiveObject member counts its object in the
 // count of its kind from construction to destruction.
 extern SoftLiveObjects live_objects;
-template <int32_t SoftLiveObjects::*count> struct LiveObject {
+template <int32_t SoftLiveObjects::*count>
+struct LiveObject {
     LiveObject() { ++(live_objects.*count); }
     LiveObject(const LiveObject&) = delete;
     LiveObject& operator=(const LiveObject&) = delete;

@@ -123,9 +123,20 @@ struct EffectState {
 
 EffectState effect_state_now()
 {
-    EffectState s{scroll_position, glyph_countdown, pause_frames, scroll_paused, base_angle,
-                  fade_state, pages_left, hold_frames, colour_start, fade_toggle,
-                  page_source_rect.top, page_source_rect.bottom, {}, {}};
+    EffectState s{scroll_position,
+                  glyph_countdown,
+                  pause_frames,
+                  scroll_paused,
+                  base_angle,
+                  fade_state,
+                  pages_left,
+                  hold_frames,
+                  colour_start,
+                  fade_toggle,
+                  page_source_rect.top,
+                  page_source_rect.bottom,
+                  {},
+                  {}};
     for (const ScreenVertex& vertex : tint_vertices) s.tint.push_back(vertex.diffuse);
     for (const ScreenVertex& vertex : sprite_vertices) s.sprite_x.push_back(vertex.x);
     return s;

@@ -124,13 +124,13 @@ TEST_P(DevicePace, DevicePlaysTheOfflineRender)
 
 INSTANTIATE_TEST_SUITE_P(
     Paces, DevicePace,
-    ::testing::Values(
-        PaceCase{"OneBlockPerPoll", CapturePace::FOLLOW_MIXER, 1, 0, 350},
-        PaceCase{"SevenBlocksPerPoll", CapturePace::FOLLOW_MIXER, 7, 0, 350},
-        PaceCase{"WholeRingPerPoll", CapturePace::FOLLOW_MIXER, 0, 0, 600},
-        PaceCase{"OddSteps", CapturePace::STEPPED, 0, 5 * BLOCK_BYTES + 1236, 350},
-        PaceCase{"NinetyNineBlockSteps", CapturePace::STEPPED, 0, 99 * BLOCK_BYTES, 500},
-        PaceCase{"RealTime", CapturePace::REAL_TIME, 0, 0, 125}),
+    ::testing::Values(PaceCase{"OneBlockPerPoll", CapturePace::FOLLOW_MIXER, 1, 0, 350},
+                      PaceCase{"SevenBlocksPerPoll", CapturePace::FOLLOW_MIXER, 7, 0, 350},
+                      PaceCase{"WholeRingPerPoll", CapturePace::FOLLOW_MIXER, 0, 0, 600},
+                      PaceCase{"OddSteps", CapturePace::STEPPED, 0, 5 * BLOCK_BYTES + 1236, 350},
+                      PaceCase{"NinetyNineBlockSteps", CapturePace::STEPPED, 0, 99 * BLOCK_BYTES,
+                               500},
+                      PaceCase{"RealTime", CapturePace::REAL_TIME, 0, 0, 125}),
     case_name<PaceCase>);
 
 TEST_F(OutputStream, PlayingAgainRestartsFromTheBeginning)
@@ -227,9 +227,7 @@ TEST_F(OutputStream, StartStopFreeCycles)
         switch (cycle % 4) {
         case 0: break;
         case 1: sleep_ms(1); break;
-        default:
-            EXPECT_TRUE(capture_sink_wait_for_mixer());
-            break;
+        default: EXPECT_TRUE(capture_sink_wait_for_mixer()); break;
         }
         if (cycle % 3 != 0) {
             EXPECT_TRUE(stop_song(cycling));

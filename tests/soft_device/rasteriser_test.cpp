@@ -181,8 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SamplingCase{"one_texel_per_pixel_twice_round", 0, 8, 0, 2},
                       SamplingCase{"negative_start_wraps", 0, 8, -0.25f, 1.75f},
                       SamplingCase{"far_start_wraps", 2, 10, 7.0f, 9.0f},
-                      SamplingCase{"magnified", 0, 16, 0, 1},
-                      SamplingCase{"minified", 0, 4, 0, 2}),
+                      SamplingCase{"magnified", 0, 16, 0, 1}, SamplingCase{"minified", 0, 4, 0, 2}),
     case_name<SamplingCase>);
 
 struct ModulateCase {
@@ -222,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, ModulateTest,
                                            ModulateCase{"uniform_gouraud", true, false},
                                            ModulateCase{"fetched_flat", false, true},
                                            ModulateCase{"fetched_gouraud", false, false}),
-    case_name<ModulateCase>);
+                         case_name<ModulateCase>);
 
 struct BlendCase {
     const char* name;

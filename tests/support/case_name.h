@@ -10,7 +10,8 @@
 #include <ostream>
 #include <string>
 
-template <class Case> std::string case_name(const testing::TestParamInfo<Case>& test)
+template <class Case>
+std::string case_name(const testing::TestParamInfo<Case>& test)
 {
     std::string name = test.param.name;
     for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -20,7 +21,12 @@ template <class Case> std::string case_name(const testing::TestParamInfo<Case>& 
 namespace case_printing {
 
 template <class Case>
-    requires requires(const Case& c) { c.name; }
+concept NamedCase = requires(const Case& c)
+{
+    c.name;
+};
+
+template <NamedCase Case>
 void PrintTo(const Case& c, std::ostream* out)
 {
     *out << c.name;
