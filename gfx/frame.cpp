@@ -1,5 +1,6 @@
 #include "gfx/frame.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "assets/assets.h"
@@ -84,8 +85,8 @@ void draw_colour_lines()
     back_buffer->lock_rect(&locked, nullptr, 0);
     uint32_t* pixels = static_cast<uint32_t*>(locked.pBits);
     const int pitch = locked.Pitch / 4;
-    uint32_t* mirrored_row = pixels + MIRRORED_LINE_ROW * pitch;
-    uint32_t* row = pixels + COLOUR_LINE_ROW * pitch;
+    uint32_t* mirrored_row = pixels + ptrdiff_t{MIRRORED_LINE_ROW} * pitch;
+    uint32_t* row = pixels + ptrdiff_t{COLOUR_LINE_ROW} * pitch;
     int k = colour_start;
     for (int s = 0; s < COLOUR_LINE_SEGMENTS; ++s) {
         const int x0 = COLOUR_SEGMENT_WIDTH * s;

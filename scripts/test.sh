@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the check that scripts/run.sh's packages suffice, the
-# formatting and clang-tidy check, the unit tests built by g++, the same built by clang under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the playback tests under ThreadSanitizer, two
-# minutes of fuzzing, the Windows cross build (its size and DLLs checked; under Wine its sound
-# and its frames against the native ones), and the web build in headless Chromium.
+# unit tests built by g++, the same built by clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the playback tests under ThreadSanitizer, two minutes of fuzzing,
+# the Windows cross build (its size and DLLs checked; under Wine its sound and its frames
+# against the native ones), the web build in headless Chromium, and last the formatting and
+# clang-tidy check, so that a slip of style does not keep the other steps from running.
 # The steps run in the order of the table at the end; the first that fails stops the run, and a
 # summary says of every step whether it passed, failed or did not run. The exit code is the
 # failed step's.
@@ -72,7 +73,6 @@ web_in_chromium() {
 steps=(
   set_up               "set-up and build"
   run_packages         "the run packages alone build the intro and intro-capture"
-  lint                 "formatting and clang-tidy's bug-prone checks"
   unit_tests           "unit tests"
   sanitized_unit_tests "unit tests built by clang, under ASan + UBSan"
   threads_under_tsan   "playback threads under TSan"
@@ -82,6 +82,7 @@ steps=(
   windows_sound        "Windows program under Wine"
   windows_frames       "Windows frames under Wine against the native frames"
   web_in_chromium      "web intro in headless Chromium"
+  lint                 "formatting and clang-tidy's bug-prone checks"
 )
 
 results=()

@@ -71,8 +71,8 @@ Image presented_frame()
     if (frame.pixels == nullptr) return image;
     image.pixels.resize(size_t(frame.width) * frame.height);
     for (uint32_t y = 0; y < frame.height; ++y) {
-        std::memcpy(&image.pixels[y * frame.width], frame.pixels + y * (frame.pitch / 4),
-                    frame.width * sizeof(uint32_t));
+        std::memcpy(&image.pixels[size_t{y} * frame.width],
+                    frame.pixels + size_t{y} * (frame.pitch / 4), frame.width * sizeof(uint32_t));
     }
     return image;
 }

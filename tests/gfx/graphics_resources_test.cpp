@@ -29,7 +29,7 @@ TEST_F(GraphicsResources, SpriteSheetIsThePagePixelsWithAlphaZero)
     }
     const Image white = read_texture(white_texture, WHITE_TEXTURE_SIZE);
     EXPECT_EQ(white.pixels,
-              std::vector<uint32_t>(WHITE_TEXTURE_SIZE * WHITE_TEXTURE_SIZE, 0x00FFFFFF));
+              std::vector<uint32_t>(size_t{WHITE_TEXTURE_SIZE} * WHITE_TEXTURE_SIZE, 0x00FFFFFF));
 }
 
 TEST_F(GraphicsResources, PageSurfaceIsBlackOutsideThePictureAndTheGlyphCells)

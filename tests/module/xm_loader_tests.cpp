@@ -363,7 +363,7 @@ TEST(LoadSong, EveryPrefixOfAModuleLoadsOrIsRefused)
     xm.instruments.push_back(instrument_with(sample_16bit({100, 200, -300, 400})));
     std::vector<uint8_t> bytes = build_xm(xm);
     for (size_t length = 0; length <= bytes.size(); ++length) {
-        std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + length);
+        std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + ptrdiff_t(length));
         Song* song = load_song_from_bytes(prefix);
         if (length < 17) {
             EXPECT_EQ(song, nullptr);

@@ -216,16 +216,25 @@ TEST(AutoVibrato, SweepFadesInAndPositionWraps)
     EXPECT_EQ(channel.pending, PENDING_FREQUENCY);
 }
 
-Instrument envelope_instrument(std::vector<EnvelopePoint> points, uint8_t flags,
-                               uint8_t sustain = 0, uint8_t loop_start = 0, uint8_t loop_end = 0)
+// A volume envelope as an instrument holds it.
+struct TestEnvelope {
+    std::vector<EnvelopePoint> points;
+    uint8_t flags = ENVELOPE_ON;
+    uint8_t sustain = 0;
+    uint8_t loop_start = 0;
+    uint8_t loop_end = 0;
+};
+
+Instrument envelope_instrument(const TestEnvelope& envelope)
 {
     Instrument instrument{};
-    for (size_t i = 0; i < points.size(); i++) instrument.volume_envelope[i] = points[i];
-    instrument.volume_point_count = uint8_t(points.size());
-    instrument.volume_envelope_flags = flags;
-    instrument.volume_sustain_point = sustain;
-    instrument.volume_loop_start = loop_start;
-    instrument.volume_loop_end = loop_end;
+    for (size_t i = 0; i < envelope.points.size(); i++)
+        instrument.volume_envelope[i] = envelope.points[i];
+    instrument.volume_point_count = uint8_t(envelope.points.size());
+    instrument.volume_envelope_flags = envelope.flags;
+    instrument.volume_sustain_point = envelope.sustain;
+    instrument.volume_loop_start = envelope.loop_start;
+    instrument.volume_loop_end = envelope.loop_end;
     return instrument;
 }
 
@@ -241,7 +250,7 @@ std::vector<int32_t> envelope_values(TrackChannel* channel, const Instrument& in
 
 TEST(Envelope, FallingSegmentTruncatesAboveTheLineAndStopsAtTheLastPoint)
 {
-    Instrument instrument = envelope_instrument({{0, 64}, {10, 0}}, ENVELOPE_ON);
+    Instrument instrument = envelope_instrument({.points = {{0, 64}, {10, 0}}});
     TrackChannel channel{};
     reset_channel(&channel, &empty_sample);
     EXPECT_EQ(envelope_values(&channel, instrument, 13),
@@ -252,8 +261,9 @@ TEST(Envelope, FallingSegmentTruncatesAboveTheLineAndStopsAtTheLastPoint)
 
 TEST(Envelope, SustainHoldsUntilKeyOff)
 {
-    Instrument instrument =
-        envelope_instrument({{0, 0}, {2, 32}, {4, 64}}, ENVELOPE_ON | ENVELOPE_SUSTAIN, 1);
+    Instrument instrument = envelope_instrument({.points = {{0, 0}, {2, 32}, {4, 64}},
+                                                 .flags = ENVELOPE_ON | ENVELOPE_SUSTAIN,
+                                                 .sustain = 1});
     TrackChannel channel{};
     reset_channel(&channel, &empty_sample);
     EXPECT_EQ(envelope_values(&channel, instrument, 6),
@@ -266,8 +276,11 @@ TEST(Envelope, LoopJumpComesBeforeTheSustainHold)
 {
     // The loop end is the sustain point too: the envelope loops instead of holding.
     Instrument instrument =
-        envelope_instrument({{0, 0}, {2, 32}, {4, 64}, {6, 0}},
-                            ENVELOPE_ON | ENVELOPE_SUSTAIN | ENVELOPE_LOOP, 2, 1, 2);
+        envelope_instrument({.points = {{0, 0}, {2, 32}, {4, 64}, {6, 0}},
+                             .flags = ENVELOPE_ON | ENVELOPE_SUSTAIN | ENVELOPE_LOOP,
+                             .sustain = 2,
+                             .loop_start = 1,
+                             .loop_end = 2});
     TrackChannel channel{};
     reset_channel(&channel, &empty_sample);
     EXPECT_EQ(envelope_values(&channel, instrument, 9),
@@ -277,8 +290,10 @@ TEST(Envelope, LoopJumpComesBeforeTheSustainHold)
 TEST(Envelope, BrokenPointDataStaysInsideTheRecord)
 {
     // A point count beyond the room and a loop start past the points, as a file may hold.
-    Instrument instrument =
-        envelope_instrument({{0, 64}, {3, 32}}, ENVELOPE_ON | ENVELOPE_LOOP, 0, 200, 1);
+    Instrument instrument = envelope_instrument({.points = {{0, 64}, {3, 32}},
+                                                 .flags = ENVELOPE_ON | ENVELOPE_LOOP,
+                                                 .loop_start = 200,
+                                                 .loop_end = 1});
     instrument.volume_point_count = 255;
     TrackChannel channel{};
     reset_channel(&channel, &empty_sample);

@@ -161,13 +161,14 @@ TEST_P(SamplingTest, PointSamplesTheTexelUnderThePixelCentreWithWrap)
               vertex(c.left, c.right, 0x00FFFFFF, c.first, c.last)});
     const Pixels pixels = back_pixels();
     const auto texel_of = [&c](int32_t p) {
-        const double u = c.first + (p - c.left) * (c.last - c.first) / (c.right - c.left);
+        const double u = c.first + (float(p) - c.left) * (c.last - c.first) / (c.right - c.left);
         const auto texel = static_cast<int32_t>(std::floor(u * 4));
         return ((texel % 4) + 4) % 4;
     };
     for (int32_t y = 0; y < 20; ++y) {
         for (int32_t x = 0; x < 20; ++x) {
-            const bool inside = x >= c.left && x < c.right && y >= c.left && y < c.right;
+            const float fx = float(x), fy = float(y);
+            const bool inside = fx >= c.left && fx < c.right && fy >= c.left && fy < c.right;
             // The X8R8G8B8 back buffer drops the texel's alpha.
             const uint32_t expected =
                 inside ? test_texel(texel_of(x), texel_of(y)) & 0x00FFFFFF : 0;

@@ -43,7 +43,7 @@ bool parse_note(const std::string& text, uint8_t& note)
     static constexpr char NAMES[] = "C-C#D-D#E-F-F#G-G#A-A#B-";
     if (text.size() != 3 || text[2] < '0' || text[2] > '7') return false;
     for (int semitone = 0; semitone < 12; ++semitone) {
-        if (text[0] == NAMES[2 * semitone] && text[1] == NAMES[2 * semitone + 1]) {
+        if (text[0] == NAMES[2 * ptrdiff_t{semitone}] && text[1] == NAMES[2 * ptrdiff_t{semitone} + 1]) {
             note = static_cast<uint8_t>((text[2] - '0') * 12 + semitone + 1);
             return true;
         }
