@@ -26,7 +26,7 @@ extern const char intro_name[];  // printable ASCII; the question's text and, wi
 // The big assets are reached through references, so that a build can store them packed and
 // unpack them into writable storage at start-up, as the Windows program does
 // (assets/packed_assets.h).
-extern const uint8_t (&intro_picture)[PICTURE_WIDTH * PICTURE_HEIGHT];  // palette indices
+extern const uint8_t (&intro_picture)[PICTURE_WIDTH * PICTURE_HEIGHT];        // palette indices
 extern const uint8_t (&scroll_font)[SCROLL_FONT_WIDTH * SCROLL_FONT_HEIGHT];  // 0/1 per pixel
 extern const uint8_t (&intro_module)[];  // the tune, an Extended Module file
 extern const int32_t intro_module_size;

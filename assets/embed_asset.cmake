@@ -4,7 +4,8 @@
 #   OUTPUT  the .cpp to write
 #   SYMBOL  the array's name, declared in assets/assets.h
 #   TYPE    uint8_t, or char for texts (a NUL is appended)
-#   SIZE    the size the file must have, or 0 for any size (then SYMBOL_size is defined too)
+#   SIZE    assets.h: the size that assets/assets.h declares, to which the compiler holds the
+#           definition; any: any size (then SYMBOL_size is defined too)
 #   FORM    how SYMBOL is defined:
 #             array      the bytes themselves
 #             reference  the bytes, and SYMBOL a reference to them (assets.h declares the assets
@@ -26,10 +27,7 @@ function(byte_values file out_values)
 endfunction()
 
 file(SIZE ${INPUT} byte_count)
-if(NOT SIZE EQUAL 0 AND NOT byte_count EQUAL SIZE)
-  message(FATAL_ERROR "${INPUT} holds ${byte_count} bytes, ${SIZE} expected")
-endif()
-if(SIZE EQUAL 0)
+if(SIZE STREQUAL "any")
   set(bound "")
   set(size_definition "const int32_t ${SYMBOL}_size = ${byte_count};\n")
 else()

@@ -13,8 +13,8 @@ namespace {
 
 constexpr char WINDOW_CLASS_NAME[] = "Quarvex";
 constexpr char TITLE_MARK = '!';  // the title is the intro's name and this mark
-constexpr int32_t WINDOW_WIDTH = 800;
-constexpr int32_t WINDOW_HEIGHT = 600;
+constexpr int32_t WINDOW_WIDTH = SCREEN_WIDTH;  // the back buffer, shown 1:1
+constexpr int32_t WINDOW_HEIGHT = SCREEN_HEIGHT;
 
 // Texts are UTF-8; the caption's seventh character is the acute accent U+00B4. The question's
 // text is the intro's name (assets).
@@ -45,8 +45,8 @@ bool graphics_ready = false;
 void reset_graphics()
 {
     release_graphics(true);
-    graphics_ready = device->reset(&present_parameters) == DEVICE_OK &&
-                     init_graphics(main_window, true);
+    graphics_ready =
+        device->reset(&present_parameters) == DEVICE_OK && init_graphics(main_window, true);
     if (!graphics_ready) sleep_ms(LOST_DEVICE_SLEEP_MS);
 }
 
@@ -96,10 +96,9 @@ int32_t win_main(InstanceHandle instance, int32_t show_command)
     compose_window_title();
     const int32_t screen_height = get_system_metrics(SM_CYSCREEN);
     const int32_t screen_width = get_system_metrics(SM_CXSCREEN);
-    main_window = create_window(0, WINDOW_CLASS_NAME, window_title, WS_POPUPWINDOW,
-                                screen_width / 2 - WINDOW_WIDTH / 2,
-                                screen_height / 2 - WINDOW_HEIGHT / 2, WINDOW_WIDTH,
-                                WINDOW_HEIGHT, nullptr, instance);
+    main_window = create_window(
+        0, WINDOW_CLASS_NAME, window_title, WS_POPUPWINDOW, screen_width / 2 - WINDOW_WIDTH / 2,
+        screen_height / 2 - WINDOW_HEIGHT / 2, WINDOW_WIDTH, WINDOW_HEIGHT, nullptr, instance);
 
     prepare_effects();
 

@@ -1,5 +1,6 @@
 #include "gfx/frame.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "assets/assets.h"
@@ -27,6 +28,20 @@ void fill_vertex_buffer(const ScreenVertex* vertices, int count)
     vertex_buffer->unlock();
 }
 
+}  // namespace
+
+void prepare_effects()
+{
+    scroll_text_length = static_cast<int>(std::strlen(scroll_text));
+    std::memcpy(sprite_vertices, initial_sprite_vertices, sizeof(sprite_vertices));
+}
+
+const Rect logo_source_rect = {0, 0, 512, 180};
+const Rect logo_dest_rect = {140, 15, 652, 185};  // 180 rows squeezed into 170
+Rect page_source_rect = FIRST_PAGE_SOURCE_RECT;
+const Rect page_dest_rect = {0, 220, 800, 315};
+int colour_start = 0;
+
 // Multiplies the screen by the tint colours: source x destination + destination x 0.
 void draw_tint_batch()
 {
@@ -47,30 +62,14 @@ void draw_sprite_batch()
     draw_quads(SPRITE_QUADS);
 }
 
-}  // namespace
-
-void prepare_effects()
-{
-    scroll_text_length = static_cast<int>(std::strlen(scroll_text));
-    std::memcpy(sprite_vertices, initial_sprite_vertices, sizeof(sprite_vertices));
-}
-
-const Rect logo_source_rect = {0, 0, 512, 180};
-const Rect logo_dest_rect = {140, 15, 652, 185};  // 180 rows squeezed into 170
-Rect page_source_rect = {0, 240, 800, 335};
-const Rect page_dest_rect = {0, 220, 800, 315};
-int colour_start = 0;
-
 void render_frame()
 {
     device->clear(0, nullptr, CLEAR_TARGET, 0x00000000, 1.0f, 0);
     step_page_fade();
     step_scroller();
     place_scroller_columns();
-    device->stretch_rect(page_surface, &page_source_rect, back_buffer, &page_dest_rect,
-                         TEXF_NONE);
-    device->stretch_rect(page_surface, &logo_source_rect, back_buffer, &logo_dest_rect,
-                         TEXF_NONE);
+    device->stretch_rect(page_surface, &page_source_rect, back_buffer, &page_dest_rect, TEXF_NONE);
+    device->stretch_rect(page_surface, &logo_source_rect, back_buffer, &logo_dest_rect, TEXF_NONE);
     device->begin_scene();
     draw_tint_batch();
     draw_sprite_batch();
@@ -86,8 +85,8 @@ void draw_colour_lines()
     back_buffer->lock_rect(&locked, nullptr, 0);
     uint32_t* pixels = static_cast<uint32_t*>(locked.pBits);
     const int pitch = locked.Pitch / 4;
-    uint32_t* mirrored_row = pixels + MIRRORED_LINE_ROW * pitch;
-    uint32_t* row = pixels + COLOUR_LINE_ROW * pitch;
+    uint32_t* mirrored_row = pixels + ptrdiff_t{MIRRORED_LINE_ROW} * pitch;
+    uint32_t* row = pixels + ptrdiff_t{COLOUR_LINE_ROW} * pitch;
     int k = colour_start;
     for (int s = 0; s < COLOUR_LINE_SEGMENTS; ++s) {
         const int x0 = COLOUR_SEGMENT_WIDTH * s;

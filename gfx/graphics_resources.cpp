@@ -73,11 +73,11 @@ bool init_graphics(WindowHandle window, bool reinitialise)
         }
     }
 
-    device->create_offscreen_plain_surface(SCROLL_STRIP_WIDTH, SCROLL_STRIP_HEIGHT,
-                                           FORMAT_X8R8G8B8, POOL_SYSTEMMEM, &scroll_strip);
+    device->create_offscreen_plain_surface(SCROLL_STRIP_WIDTH, SCROLL_STRIP_HEIGHT, FORMAT_X8R8G8B8,
+                                           POOL_SYSTEMMEM, &scroll_strip);
     if (scroll_strip == nullptr) return false;
-    device->create_offscreen_plain_surface(PAGE_SURFACE_WIDTH, PAGE_SURFACE_HEIGHT,
-                                           FORMAT_X8R8G8B8, POOL_DEFAULT, &page_surface);
+    device->create_offscreen_plain_surface(PAGE_SURFACE_WIDTH, PAGE_SURFACE_HEIGHT, FORMAT_X8R8G8B8,
+                                           POOL_DEFAULT, &page_surface);
     if (page_surface == nullptr) return false;
 
     LockedRect strip_lock = {};
@@ -88,8 +88,8 @@ bool init_graphics(WindowHandle window, bool reinitialise)
     page_surface->lock_rect(&page_lock, nullptr, LOCK_FLAGS);
     fill_pixels(page_lock, PAGE_SURFACE_WIDTH, PAGE_SURFACE_HEIGHT, 0);
     uint32_t* page_pixels = static_cast<uint32_t*>(page_lock.pBits);
-    blit_indexed_picture(intro_picture, intro_palette, PICTURE_WIDTH, PICTURE_HEIGHT,
-                         page_pixels, pitch_in_pixels(page_lock), 0, 0);
+    blit_indexed_picture(intro_picture, intro_palette, PICTURE_WIDTH, PICTURE_HEIGHT, page_pixels,
+                         pitch_in_pixels(page_lock), 0, 0);
     render_text_pages(page_pixels, pitch_in_pixels(page_lock));
     if (!create_texture(SPRITE_TEXTURE_SIZE, &sprite_texture)) {
         page_surface->unlock_rect();  // not left locked for release_graphics

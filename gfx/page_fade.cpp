@@ -61,8 +61,7 @@ void step_page_fade()
     }
     if (fade_state == FADE_NEXT_PAGE) {
         if (--pages_left == 0) {
-            page_source_rect.top = PAGE_TEXT_TOP;
-            page_source_rect.bottom = PAGE_TEXT_TOP + PAGE_SHOWN_ROWS;
+            page_source_rect = FIRST_PAGE_SOURCE_RECT;
             pages_left = TEXT_PAGES;
         } else {
             page_source_rect.top += PAGE_HEIGHT;

@@ -2,6 +2,10 @@
 // next page takes its place. The fade steps the four colours of the page tint quad.
 #pragma once
 
+#include "gfx/graphics_resources.h"
+#include "gfx/text_pages.h"
+#include "platform/graphics_device.h"
+
 constexpr int FADE_NEXT_PAGE = 0;
 constexpr int FADE_IN = 1;
 constexpr int FADE_HOLD = 2;
@@ -9,6 +13,10 @@ constexpr int FADE_OUT = 3;
 
 constexpr int TEXT_PAGES = 4;
 constexpr int PAGE_HOLD_FRAMES = 800;
+
+// Where page_source_rect starts and comes back to after the last page: the shown rows of page 1.
+constexpr Rect FIRST_PAGE_SOURCE_RECT = {0, PAGE_TEXT_TOP, PAGE_SURFACE_WIDTH,
+                                         PAGE_TEXT_TOP + PAGE_SHOWN_ROWS};
 
 extern int fade_state;
 extern bool fade_toggle;  // colours step only on frames where it is true

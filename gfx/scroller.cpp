@@ -1,6 +1,7 @@
 #include "gfx/scroller.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "assets/assets.h"
 #include "gfx/graphics_resources.h"
@@ -28,8 +29,9 @@ void draw_scroll_glyph(int k)
     uint32_t* pixels = static_cast<uint32_t*>(locked.pBits);
     const int pitch = locked.Pitch / 4;
     for (int r = 0; r < SCROLL_GLYPH_ROWS; ++r) {
-        const uint8_t* ink = scroll_font + r * SCROLL_FONT_WIDTH + SCROLL_GLYPH_WIDTH * k;
-        uint32_t* row = pixels + r * pitch + SCROLL_ENTRY_COLUMN;
+        const uint8_t* ink =
+            scroll_font + ptrdiff_t{r} * SCROLL_FONT_WIDTH + SCROLL_GLYPH_WIDTH * ptrdiff_t{k};
+        uint32_t* row = pixels + ptrdiff_t{r} * pitch + SCROLL_ENTRY_COLUMN;
         // Blank font pixels leave the strip as it is; only ink is written.
         for (int j = 0; j < SCROLL_GLYPH_WIDTH; ++j) {
             if (ink[j] == 1) row[j] = SCROLL_INK;
@@ -86,8 +88,7 @@ void place_scroller_columns()
         // The f32 phase widened to double; the height truncates toward zero.
         const double y = std::sin(static_cast<double>(column_angle)) * WAVE_AMPLITUDE + WAVE_CENTRE;
         column_dest_point = {b, static_cast<int32_t>(y)};
-        device->update_surface(scroll_strip, &column_source_rect, back_buffer,
-                               &column_dest_point);
+        device->update_surface(scroll_strip, &column_source_rect, back_buffer, &column_dest_point);
         column_angle = column_angle + COLUMN_ANGLE_STEP;
     }
     base_angle = base_angle + BASE_ANGLE_STEP;

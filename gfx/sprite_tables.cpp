@@ -9,6 +9,8 @@ constexpr uint32_t VIOLET = 0x00AA00FF;
 
 }  // namespace
 
+// Formatted by hand: the tables keep one quad, or a row of colours, to a line.
+// clang-format off
 // Fields: x, y, z, rhw, diffuse, u, v. Layer 1 moves 5 pixels per frame, layer 2 moves 4,
 // layer 3 moves 3 (see move_sprites).
 const ScreenVertex initial_sprite_vertices[SPRITE_VERTICES] = {
@@ -74,7 +76,8 @@ const ScreenVertex initial_sprite_vertices[SPRITE_VERTICES] = {
     {723, 449, 1, 1, WHITE, 0.5, 0}, {755, 449, 1, 1, WHITE, 0.75, 0},
     {755, 481, 1, 1, WHITE, 0.75, 0.25}, {723, 481, 1, 1, WHITE, 0.5, 0.25},
     {329, 226, 1, 1, WHITE, 0.5, 0}, {361, 226, 1, 1, WHITE, 0.75, 0},
-    {361, 258, 1, 1, WHITE, 0.75, 0.25}, {329, 258, 1, 1, WHITE, 0.5, 0.25},};
+    {361, 258, 1, 1, WHITE, 0.75, 0.25}, {329, 258, 1, 1, WHITE, 0.5, 0.25},
+};
 
 ScreenVertex sprite_vertices[SPRITE_VERTICES] = {};
 
@@ -116,4 +119,6 @@ const uint32_t colour_table[COLOUR_TABLE_SIZE] = {
     0x00CC00FF, 0x00DD00FF, 0x00EE00FF, 0x00FF00FF, 0x00FF00EE, 0x00FF00DD, 0x00FF00CC, 0x00FF00BB,
     0x00FF00AA, 0x00FF0099, 0x00FF0088, 0x00FF0077, 0x00FF0066, 0x00FF0055, 0x00FF0044, 0x00FF0033,
     0x00FF0022, 0x00FF0011, 0x00FF0000, 0x00EE0000, 0x00CC0000, 0x00AA0000, 0x00880000, 0x00660000,
-    0x00440000, 0x00222000, 0x00000000,};
+    0x00440000, 0x00222000, 0x00000000,
+};
+// clang-format on

@@ -1,5 +1,7 @@
 #include "gfx/text_pages.h"
 
+#include <cstddef>
+
 #include "assets/assets.h"
 
 namespace {
@@ -35,8 +37,8 @@ void render_text_pages(uint32_t* pixels, int pitch)
         const int right = page_glyph_bounds[k + 1];
         // The whole cell is copied, background included, so a space paints black.
         for (int sy = PAGE_FONT_TOP; sy < PAGE_FONT_TOP + PAGE_FONT_ROWS; ++sy) {
-            const uint32_t* source = pixels + sy * pitch + left;
-            uint32_t* destination = pixels + (pen_y + sy - PAGE_FONT_TOP) * pitch + pen_x;
+            const uint32_t* source = pixels + ptrdiff_t{sy} * pitch + left;
+            uint32_t* destination = pixels + ptrdiff_t{pen_y + sy - PAGE_FONT_TOP} * pitch + pen_x;
             for (int j = 0; j < right - left; ++j) destination[j] = source[j];
         }
         pen_x += right - left;

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-constexpr int PAGE_FONT_TOP = 187;     // font strip rows 187..198
+constexpr int PAGE_FONT_TOP = 187;  // font strip rows 187..198
 constexpr int PAGE_FONT_ROWS = 12;
-constexpr int PAGE_TEXT_TOP = 240;     // first row of page 1 in the page surface
+constexpr int PAGE_TEXT_TOP = 240;  // first row of page 1 in the page surface
 constexpr int PAGE_LINE_HEIGHT = 16;
-constexpr int PAGE_HEIGHT = 96;        // six lines
+constexpr int PAGE_HEIGHT = 96;  // six lines
 constexpr int PAGE_SHOWN_ROWS = 95;
 
 // The text the pages are drawn from: page_text, unless a test puts its own text here.

@@ -1,6 +1,7 @@
 #include "mixer/mix_voices.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -346,7 +347,7 @@ uint64_t mix_ramped(float* out, int32_t frame_count, const int16_t* data, uint64
     if (!ramp_sums_exactly(voice)) {
         Double2 gains = start;
         for (int32_t i = 0; i < frame_count; ++i) {
-            add_ramped_frame(out + 2 * i, interpolate(data, position), gains);
+            add_ramped_frame(out + 2 * ptrdiff_t{i}, interpolate(data, position), gains);
             gains += steps;
             position = advance_position(position, advance);
         }
@@ -368,7 +369,8 @@ uint64_t mix_ramped(float* out, int32_t frame_count, const int16_t* data, uint64
     int32_t i = 1;
     FourFrames frames = first_four(position, stride);
     for (; i + 4 <= frame_count; i += 4) {
-        add_four_ramped_frames(out + 2 * i, interpolate4(data, frames, stride), lane_gains);
+        add_four_ramped_frames(out + 2 * ptrdiff_t{i}, interpolate4(data, frames, stride),
+                               lane_gains);
         lane_gains[0] += four_steps;
         lane_gains[1] += four_steps;
         next_four(frames, stride);
@@ -377,7 +379,7 @@ uint64_t mix_ramped(float* out, int32_t frame_count, const int16_t* data, uint64
     for (int k = 0; i < frame_count; ++i, ++k) {
         const Double4& pair = lane_gains[k / 2];
         const Double2 gains = k % 2 == 0 ? Double2{pair[0], pair[1]} : Double2{pair[2], pair[3]};
-        add_ramped_frame(out + 2 * i, interpolate(data, position), gains);
+        add_ramped_frame(out + 2 * ptrdiff_t{i}, interpolate(data, position), gains);
         position += stride.step;
     }
     store_ramp_gains(voice, start + double(frame_count) * steps);
@@ -679,10 +681,10 @@ void mix_voice(MixerVoice* voice, float* out, int32_t frame_count)
         } else {
             position = mix_steady(out, n / 2, data, position, advance, g_left, g_right);
             if (n % 2 != 0)
-                position = mix_last_steady_frame(out + 2 * (n - 1), data, position, advance,
-                                                 ramp_gains, voice);
+                position = mix_last_steady_frame(out + 2 * ptrdiff_t{n - 1}, data, position,
+                                                 advance, ramp_gains, voice);
         }
-        out += 2 * n;
+        out += 2 * ptrdiff_t{n};
         left -= n;
         store_position(voice, position);
 

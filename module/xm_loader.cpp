@@ -188,7 +188,7 @@ void load_sample_data(Song* song, Sample* sample, int32_t instrument_index, int3
         sample->bits = 16;
     } else {
         for (uint32_t k = 0; k < length; ++k) {  // the file's values are little-endian
-            data[k] = int16_t(uint16_t(bytes[2 * k] | bytes[2 * k + 1] << 8));
+            data[k] = int16_t(uint16_t(bytes[2 * size_t{k}] | bytes[2 * size_t{k} + 1] << 8));
         }
     }
 

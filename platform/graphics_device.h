@@ -141,8 +141,8 @@ struct GraphicsDevice {
                                          Surface** surface) = 0;
     virtual DeviceResult create_vertex_buffer(uint32_t length, uint32_t usage, uint32_t fvf,
                                               uint32_t pool, VertexBuffer** buffer) = 0;
-    virtual DeviceResult set_stream_source(uint32_t stream, VertexBuffer* buffer,
-                                           uint32_t offset, uint32_t stride) = 0;
+    virtual DeviceResult set_stream_source(uint32_t stream, VertexBuffer* buffer, uint32_t offset,
+                                           uint32_t stride) = 0;
     virtual DeviceResult set_fvf(uint32_t fvf) = 0;
     virtual DeviceResult set_render_state(uint32_t state, uint32_t value) = 0;
     virtual DeviceResult set_texture(uint32_t stage, Texture* texture) = 0;
@@ -168,8 +168,7 @@ protected:
 struct Direct3D {
     virtual DeviceResult create_device(uint32_t adapter, uint32_t device_type,
                                        WindowHandle focus_window, uint32_t behaviour,
-                                       PresentParameters* parameters,
-                                       GraphicsDevice** device) = 0;
+                                       PresentParameters* parameters, GraphicsDevice** device) = 0;
     virtual uint32_t release() = 0;
 
 protected:

@@ -18,7 +18,7 @@ const NoteCell* current_row_cells(const Song* song)
     const Pattern* pattern = order_pattern(song, song->order);
     if (pattern == nullptr || pattern->cells == nullptr || song->channel_count <= 0) return nullptr;
     if (song->row < 0 || song->row >= pattern->row_count) return nullptr;
-    return &pattern->cells[song->row * song->channel_count];
+    return &pattern->cells[ptrdiff_t{song->row} * song->channel_count];
 }
 
 int32_t played_track_count(const Song* song)

@@ -18,6 +18,8 @@ constexpr int32_t TRACK_VOLUME_MAX = 64;
 constexpr int32_t GLOBAL_VOLUME_MAX = 64;
 constexpr int32_t PAN_MAX = 255;
 
+constexpr int32_t LINEAR_SEMITONE = 64;  // linear periods a semitone apart
+
 inline uint8_t high_nibble(uint8_t value)
 {
     return value >> 4;

@@ -140,65 +140,81 @@ void apply_auto_vibrato(TrackChannel* channel, const Instrument* instrument)
     channel->pending |= PENDING_FREQUENCY;
 }
 
-void envelope_step(TrackChannel* channel, int32_t* tick, int32_t* point, int32_t* fixed,
-                   int32_t* value, int32_t* step, uint8_t* done, const EnvelopePoint* points,
-                   uint8_t point_count, uint8_t flags, uint8_t sustain_point, uint8_t loop_start,
-                   uint8_t loop_end, uint8_t pending_bit)
+EnvelopeShape volume_envelope_shape(const Instrument* instrument)
 {
-    int32_t count = usable_envelope_points(point_count);
-    if (*point < count && points[*point].x == *tick) {
+    return {instrument->volume_envelope,       instrument->volume_point_count,
+            instrument->volume_envelope_flags, instrument->volume_sustain_point,
+            instrument->volume_loop_start,     instrument->volume_loop_end};
+}
+
+EnvelopeShape panning_envelope_shape(const Instrument* instrument)
+{
+    return {instrument->panning_envelope,       instrument->panning_point_count,
+            instrument->panning_envelope_flags, instrument->panning_sustain_point,
+            instrument->panning_loop_start,     instrument->panning_loop_end};
+}
+
+void enter_envelope_segment(EnvelopeState* envelope, const EnvelopePoint* points, int32_t from,
+                            int32_t position)
+{
+    const EnvelopePoint& start = points[from];
+    const EnvelopePoint& end = points[from + 1];
+    envelope->step =
+        end.x == start.x
+            ? 0
+            : keep_32_bits((int64_t{end.y} - start.y) * ENVELOPE_ONE / (end.x - start.x));
+    envelope->fixed = keep_32_bits(int64_t{position - start.x} * envelope->step +
+                                   int64_t{start.y} * ENVELOPE_ONE);
+    envelope->tick = position;
+    envelope->point = from + 1;
+}
+
+void envelope_step(TrackChannel* channel, EnvelopeState* envelope, const EnvelopeShape& shape,
+                   uint8_t pending_bit)
+{
+    const EnvelopePoint* points = shape.points;
+    int32_t count = usable_envelope_points(shape.point_count);
+    if (envelope->point < count && points[envelope->point].x == envelope->tick) {
         // A loop that starts at a point the envelope does not have is not taken.
-        if ((flags & ENVELOPE_LOOP) && *point == loop_end && loop_start < count) {
-            *point = loop_start;
-            *tick = points[loop_start].x;
+        if ((shape.flags & ENVELOPE_LOOP) && envelope->point == shape.loop_end &&
+            shape.loop_start < count) {
+            envelope->point = shape.loop_start;
+            envelope->tick = points[shape.loop_start].x;
         }
-        if (*point == count - 1) {
-            *value = points[*point].y;
-            *done = 1;
+        if (envelope->point == count - 1) {
+            envelope->value = points[envelope->point].y;
+            envelope->done = 1;
             channel->pending |= pending_bit;
             return;
         }
-        if ((flags & ENVELOPE_SUSTAIN) && *point == sustain_point && channel->key_off == 0) {
-            *value = points[*point].y;  // held until the key is released
+        if ((shape.flags & ENVELOPE_SUSTAIN) && envelope->point == shape.sustain_point &&
+            channel->key_off == 0) {
+            envelope->value = points[envelope->point].y;  // held until the key is released
             channel->pending |= pending_bit;
             return;
         }
-        const EnvelopePoint& from = points[*point];
-        const EnvelopePoint& to = points[*point + 1];
-        *step = to.x == from.x
-                    ? 0
-                    : keep_32_bits((int64_t{to.y} - from.y) * ENVELOPE_ONE / (to.x - from.x));
-        *fixed = keep_32_bits(int64_t{from.y} * ENVELOPE_ONE);
-        ++*point;
-    } else if (*point < count) {
-        *fixed = keep_32_bits(int64_t{*fixed} + *step);
+        enter_envelope_segment(envelope, points, envelope->point, envelope->tick);
+    } else if (envelope->point < count) {
+        envelope->fixed = keep_32_bits(int64_t{envelope->fixed} + envelope->step);
     }
-    *value = *fixed >> 16;
-    ++*tick;
+    envelope->value = envelope->fixed >> 16;
+    ++envelope->tick;
     channel->pending |= pending_bit;
 }
 
 void step_volume_envelope(TrackChannel* channel, const Instrument* instrument)
 {
-    if (!(instrument->volume_envelope_flags & ENVELOPE_ON) || channel->volume_envelope_done) return;
-    envelope_step(channel, &channel->volume_envelope_tick, &channel->volume_envelope_point,
-                  &channel->volume_envelope_fixed, &channel->volume_envelope_value,
-                  &channel->volume_envelope_step, &channel->volume_envelope_done,
-                  instrument->volume_envelope, instrument->volume_point_count,
-                  instrument->volume_envelope_flags, instrument->volume_sustain_point,
-                  instrument->volume_loop_start, instrument->volume_loop_end, PENDING_VOLUME);
+    if (!(instrument->volume_envelope_flags & ENVELOPE_ON) || channel->volume_envelope.done) return;
+    envelope_step(channel, &channel->volume_envelope, volume_envelope_shape(instrument),
+                  PENDING_VOLUME);
 }
 
 void step_panning_envelope(TrackChannel* channel, const Instrument* instrument)
 {
-    if (!(instrument->panning_envelope_flags & ENVELOPE_ON) || channel->panning_envelope_done)
+    if (!(instrument->panning_envelope_flags & ENVELOPE_ON) || channel->panning_envelope.done)
         return;
-    envelope_step(channel, &channel->panning_envelope_tick, &channel->panning_envelope_point,
-                  &channel->panning_envelope_fixed, &channel->panning_envelope_value,
-                  &channel->panning_envelope_step, &channel->panning_envelope_done,
-                  instrument->panning_envelope, instrument->panning_point_count,
-                  instrument->panning_envelope_flags, instrument->panning_sustain_point,
-                  instrument->panning_loop_start, instrument->panning_loop_end, PENDING_PAN);
+    envelope_step(channel, &channel->panning_envelope, panning_envelope_shape(instrument),
+                  PENDING_PAN);
 }
 
 int32_t usable_envelope_points(uint8_t point_count)

@@ -22,12 +22,26 @@ void apply_tremor(TrackChannel* channel);
 // Adds the instrument's auto-vibrato offset to period_delta and advances its sweep and position.
 void apply_auto_vibrato(TrackChannel* channel, const Instrument* instrument);
 
-// One tick of an envelope. tick, point, fixed, value, step and done are that envelope's six
-// state fields of the channel; points and point_count are the instrument's.
-void envelope_step(TrackChannel* channel, int32_t* tick, int32_t* point, int32_t* fixed,
-                   int32_t* value, int32_t* step, uint8_t* done, const EnvelopePoint* points,
-                   uint8_t point_count, uint8_t flags, uint8_t sustain_point, uint8_t loop_start,
-                   uint8_t loop_end, uint8_t pending_bit);
+// An instrument's volume or panning envelope, as the envelope routines read it.
+struct EnvelopeShape {
+    const EnvelopePoint* points;
+    uint8_t point_count;
+    uint8_t flags;
+    uint8_t sustain_point;
+    uint8_t loop_start;
+    uint8_t loop_end;
+};
+EnvelopeShape volume_envelope_shape(const Instrument* instrument);
+EnvelopeShape panning_envelope_shape(const Instrument* instrument);
+
+// One tick of the channel's envelope `envelope` (its volume or panning envelope), which marks
+// pending_bit.
+void envelope_step(TrackChannel* channel, EnvelopeState* envelope, const EnvelopeShape& shape,
+                   uint8_t pending_bit);
+// Puts the envelope at tick `position` between points from and from + 1, on the line between
+// them.
+void enter_envelope_segment(EnvelopeState* envelope, const EnvelopePoint* points, int32_t from,
+                            int32_t position);
 // envelope_step on the channel's volume or panning envelope with the instrument's points, unless
 // the instrument has that envelope switched off or the envelope has reached its last point.
 void step_volume_envelope(TrackChannel* channel, const Instrument* instrument);

@@ -12,7 +12,6 @@ constexpr int32_t LAST_BREAK_ROW = 63;
 constexpr int32_t FIRST_TEMPO = 32;          // Fxx below this sets the speed
 constexpr int32_t SAMPLE_OFFSET_UNIT = 256;  // frames per 9xx step
 constexpr int32_t LINEAR_TOP_PERIOD = 7680;  // the linear period of note 0
-constexpr int32_t LINEAR_SEMITONE = 64;
 
 // One track's work on the row: what the handlers of its effect and volume byte need.
 struct RowCell {
@@ -161,30 +160,22 @@ void row_envelope_position(RowCell* row)
 {
     const Instrument* instrument = row->instrument;
     if (!(instrument->volume_envelope_flags & ENVELOPE_ON)) return;
-    TrackChannel* channel = row->channel;
+    EnvelopeState* envelope = &row->channel->volume_envelope;
     const EnvelopePoint* points = instrument->volume_envelope;
     int32_t count = usable_envelope_points(instrument->volume_point_count);
     if (count == 0) return;  // the loader switches such envelopes off; a hand-made Song may not
     int32_t position = row->cell->param;
     int32_t j = 0;
     while (j < count && j + 1 < ENVELOPE_POINTS && points[j + 1].x < position) j++;
-    channel->volume_envelope_point = j;
+    envelope->point = j;
     if (j >= count - 1) {
-        channel->volume_envelope_value = points[count - 1].y;
-        channel->volume_envelope_done = 1;
+        envelope->value = points[count - 1].y;
+        envelope->done = 1;
         return;
     }
-    const EnvelopePoint& from = points[j];
-    const EnvelopePoint& to = points[j + 1];
-    int64_t step = to.x == from.x ? 0 : (int64_t{to.y} - from.y) * 65536 / (to.x - from.x);
-    channel->volume_envelope_done = 0;
-    channel->volume_envelope_tick = position;
-    channel->volume_envelope_step = int32_t(uint32_t(uint64_t(step)));  // kept to 32 bits
-    channel->volume_envelope_point = j + 1;
-    int64_t fixed =
-        int64_t{position - from.x} * channel->volume_envelope_step + int64_t{from.y} * 65536;
-    channel->volume_envelope_fixed = int32_t(uint32_t(uint64_t(fixed)));
-    channel->volume_envelope_value = channel->volume_envelope_fixed >> 16;
+    envelope->done = 0;
+    enter_envelope_segment(envelope, points, j, position);
+    envelope->value = envelope->fixed >> 16;
 }
 
 void row_panning_slide(RowCell* row)
@@ -348,7 +339,7 @@ void row_fine_volume_down(RowCell* row)
 void row_note_delay(RowCell* row)
 {
     TrackChannel* channel = row->channel;
-    channel->pending &= 0xF0;
+    keep_only_rewind(channel);
     channel->volume = row->saved_volume;
     channel->period = row->saved_period;
     channel->pan = row->saved_pan;
@@ -487,7 +478,7 @@ void process_track(Song* song, TrackChannel* channel, const NoteCell* cell, bool
     if (found.instrument->volume_envelope_flags & ENVELOPE_ON)
         step_volume_envelope(channel, found.instrument);
     else if (channel->key_off)
-        channel->volume_envelope_value = 0;  // without an envelope a release is a cut
+        channel->volume_envelope.value = 0;  // without an envelope a release is a cut
     step_panning_envelope(channel, found.instrument);
     if (channel->key_off) {
         channel->fadeout_volume = at_least(channel->fadeout_volume - found.instrument->fadeout, 0);

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int32_t PORTA_UP_LIMIT = 56;  // the smallest period portamento up reaches
-constexpr int32_t LINEAR_SEMITONE = 64;
 
 // One track's work on a tick after the row's first.
 struct TickCell {
@@ -238,7 +237,7 @@ void tick_note_delay(TickCell* tick)
 {
     TrackChannel* channel = tick->channel;
     if (tick->song->tick != low_nibble(tick->cell->param)) {
-        channel->pending &= 0xF0;
+        keep_only_rewind(channel);
         return;
     }
     reset_channel(channel, tick->sample);

@@ -15,6 +15,16 @@ constexpr uint8_t PENDING_PAN = 0x04;
 constexpr uint8_t PENDING_TRIGGER = 0x08;
 constexpr uint8_t PENDING_REWIND = 0x20;
 
+// Where a track is in one of its instrument's envelopes (volume or panning).
+struct EnvelopeState {
+    int32_t tick;   // position in the envelope, in ticks
+    int32_t point;  // index of the next point to be reached
+    int32_t fixed;  // the value in 16.16 fixed point
+    int32_t value;  // the signed high 16 bits of fixed
+    int32_t step;   // added to fixed on every tick between two points
+    uint8_t done;   // the last point is reached: the value stays
+};
+
 struct TrackChannel {
     uint8_t last_note;
     uint8_t pending;
@@ -24,18 +34,8 @@ struct TrackChannel {
     int32_t pan;
     int32_t volume_delta;
     int32_t period_delta;
-    int32_t volume_envelope_tick;
-    int32_t volume_envelope_point;
-    int32_t volume_envelope_fixed;
-    int32_t volume_envelope_value;
-    int32_t volume_envelope_step;
-    uint8_t volume_envelope_done;
-    int32_t panning_envelope_tick;
-    int32_t panning_envelope_point;
-    int32_t panning_envelope_fixed;
-    int32_t panning_envelope_value;
-    int32_t panning_envelope_step;
-    uint8_t panning_envelope_done;
+    EnvelopeState volume_envelope;
+    EnvelopeState panning_envelope;
     int32_t fadeout_volume;
     int32_t auto_vibrato_position;
     int32_t auto_vibrato_ticks;
@@ -73,6 +73,13 @@ struct TrackChannel {
 };
 
 extern TrackChannel track_channels[TRACK_CHANNELS];
+
+// Drops every change marked for the voice but the rewind: a delayed note leaves the voice alone
+// until its tick.
+inline void keep_only_rewind(TrackChannel* channel)
+{
+    channel->pending &= PENDING_REWIND;
+}
 
 void reset_channel(TrackChannel* channel, const Sample* sample);
 void update_voice(TrackChannel* channel, const Sample* sample, const Song* song);

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr int32_t FADEOUT_FULL = 65536;
+constexpr int32_t ENVELOPE_VOLUME_START = 64;   // full volume
+constexpr int32_t ENVELOPE_PANNING_START = 32;  // the centre
 constexpr int32_t PAN_CENTRE = 128;
 constexpr int32_t MINIMUM_FREQUENCY = 100;
 constexpr int32_t LINEAR_BASE_PERIOD = 4608;  // the period that plays at 8363 Hz
@@ -54,7 +56,7 @@ void trigger_voice(TrackChannel* channel, const Sample* sample)
 void update_volume(const TrackChannel* channel, const Song* song)
 {
     double product = double(channel->volume + channel->volume_delta) *
-                     channel->volume_envelope_value * channel->fadeout_volume * song->global_volume;
+                     channel->volume_envelope.value * channel->fadeout_volume * song->global_volume;
     int32_t volume = int32_t(product * VOLUME_SCALE);
     MixerVoice* voice = channel->voice;
     voice->volume = volume;
@@ -66,7 +68,7 @@ void update_pan(const TrackChannel* channel)
 {
     // The envelope swings the pan less the closer it lies to either side.
     int32_t swing = (PAN_CENTRE - std::abs(channel->pan - PAN_CENTRE)) / 32;
-    int32_t pan = swing * (channel->panning_envelope_value - 32) + channel->pan;
+    int32_t pan = swing * (channel->panning_envelope.value - 32) + channel->pan;
     if (pan < 0) pan = 0;
     if (pan > PAN_MAX) pan = PAN_MAX;
     MixerVoice* voice = channel->voice;
@@ -106,24 +108,26 @@ void rewind_voice(MixerVoice* voice)
     voice->start_offset = 0;
 }
 
+// Back to the first point with the value of no envelope; fixed is left as it is.
+void restart_envelope(EnvelopeState* envelope, int32_t start_value)
+{
+    envelope->value = start_value;
+    envelope->tick = 0;
+    envelope->point = 0;
+    envelope->step = 0;
+    envelope->done = 0;
+}
+
 }  // namespace
 
 void reset_channel(TrackChannel* channel, const Sample* sample)
 {
     channel->volume = sample->default_volume;
     channel->pan = sample->panning;
-    channel->volume_envelope_value = 64;
-    channel->volume_envelope_tick = 0;
-    channel->volume_envelope_point = 0;
-    channel->volume_envelope_step = 0;
-    channel->panning_envelope_value = 32;
-    channel->panning_envelope_tick = 0;
-    channel->panning_envelope_point = 0;
-    channel->panning_envelope_step = 0;
+    restart_envelope(&channel->volume_envelope, ENVELOPE_VOLUME_START);
+    restart_envelope(&channel->panning_envelope, ENVELOPE_PANNING_START);
     channel->key_off = 0;
     channel->fadeout_volume = FADEOUT_FULL;
-    channel->volume_envelope_done = 0;
-    channel->panning_envelope_done = 0;
     channel->auto_vibrato_ticks = 0;
     channel->auto_vibrato_position = 0;
     // A control nibble of 4 or more keeps the waveform position across notes.

@@ -10,7 +10,17 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 build=$(realpath -m "${1:-build-run-check}")
-rm -rf "$build"  # nothing found earlier may stay in its cache
+# The folder is emptied first, so that nothing found earlier stays in its cache; a folder that
+# this script did not make (build/, a source folder) is refused instead. (A run before the
+# marker existed left its list of used files.)
+made_here="$build/.made-by-check-run-packages"
+if [ -e "$build" ] && [ ! -e "$made_here" ] && [ ! -e "$build/used-files.txt" ]; then
+  echo "check-run-packages: $build exists and was not made by this script; give a new folder" >&2
+  exit 2
+fi
+rm -rf "$build"
+mkdir -p "$build"
+touch "$made_here"
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DINTRO_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target intro intro-capture >/dev/null

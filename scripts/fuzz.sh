@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Fuzzes load, two seconds of render and free_song for SECONDS in JOBS parallel jobs (default:
 # one a core) and prints executions, coverage and findings; exits 1 when there is a finding.
-# Builds the target with clang into build-fuzz (every library instrumented, ASan + UBSan) and
-# its seeds from the plain build in build/. What the jobs find stays in build-fuzz/fuzz-corpus
-# for the next run; findings go to build-fuzz/fuzz-findings.
+# Builds the target and the programs that make its seeds with clang into build-fuzz (every
+# library instrumented, ASan + UBSan), whatever state build/ is in. What the jobs find stays in
+# build-fuzz/fuzz-corpus for the next run; findings go to build-fuzz/fuzz-findings.
 # Usage: scripts/fuzz.sh SECONDS [JOBS]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,21 +19,26 @@ max_len=65536  # room for the patterns and every instrument of the real modules
 out=build-fuzz
 
 CC=clang CXX=clang++ cmake -S . -B $out -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_SANITIZE=ON \
-  -DINTRO_FUZZ=ON >/dev/null
-cmake --build $out -j"$jobs" --target xm_fuzz
+  -DINTRO_FUZZ=ON -DINTRO_TESTS=ON >/dev/null
+seed_tests="module_tests replay_tests mixer_tests"
+# shellcheck disable=SC2086
+cmake --build $out -j"$jobs" --target xm_fuzz fuzz_seeds $seed_tests
 
 # Seeds: the modules the unit tests build, the kept fuzz inputs and the real modules, each cut
-# to the length limit.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$jobs" --target fuzz_seeds module_tests replay_tests mixer_tests
+# to the length limit. The tests' output goes to a log, shown when one of them fails.
 built=$out/built-modules
 rm -rf "$built" $out/fuzz-seeds $out/fuzz-findings
 mkdir -p "$built" $out/fuzz-corpus $out/fuzz-findings
-for t in module replay mixer; do
-  WRITE_BUILT_MODULES_TO="$built" build/tests/$t/${t}_tests >/dev/null
+for t in $seed_tests; do
+  log=$out/seeds-$t.log
+  if ! WRITE_BUILT_MODULES_TO="$built" $out/tests/${t%_tests}/$t >"$log" 2>&1; then
+    tail -30 "$log" >&2
+    echo "fuzz.sh: $t failed while writing the seeds; its whole output is $log" >&2
+    exit 1
+  fi
 done
 shopt -s nullglob
-build/tests/fuzz/fuzz_seeds $out/fuzz-seeds $max_len "$built"/* tests/module/fuzz_inputs/* \
+$out/tests/fuzz/fuzz_seeds $out/fuzz-seeds $max_len "$built"/* tests/module/fuzz_inputs/* \
   ../shared/corpus/*.xm ../shared/corpus/*.XM
 echo "fuzzing for $seconds s in $fuzz_jobs jobs from $(ls $out/fuzz-seeds | wc -l) seeds"
 

@@ -35,7 +35,8 @@ constexpr KeyMapping KEY_TABLE[] = {
 
 WindowParam virtual_key(SDL_Keycode key)
 {
-    if (key >= SDLK_a && key <= SDLK_z) return static_cast<WindowParam>('A' + (key - SDLK_a));
+    if (key >= SDLK_a && key <= SDLK_z)
+        return WindowParam{'A'} + static_cast<WindowParam>(key - SDLK_a);
     if (key >= SDLK_0 && key <= SDLK_9) return static_cast<WindowParam>(key);
     for (const KeyMapping& mapping : KEY_TABLE) {
         if (mapping.key == key) return mapping.virtual_key;

@@ -83,6 +83,13 @@ void lose_window_devices(WindowHandle window, bool full_screen_only)
 
 }  // namespace
 
+SoftLiveObjects live_objects;
+
+SoftLiveObjects soft_live_objects()
+{
+    return live_objects;
+}
+
 SoftDevice::SoftDevice(SoftDirect3D* owner, WindowHandle focus, const PresentParameters& accepted)
     : direct3d(owner), focus_window(focus), parameters(accepted)
 {
@@ -242,14 +249,14 @@ DeviceResult SoftDevice::draw_primitive(uint32_t type, uint32_t start_vertex,
     if (cooperative_level != DEVICE_OK) return DEVICE_OK;
 
     PixelArray& target = back_buffer->array;
-    const TriangleState state{{target.pixels.data(), static_cast<int32_t>(target.pitch),
-                               static_cast<int32_t>(target.width),
-                               static_cast<int32_t>(target.height)},
-                              texture_of(textures[0]),
-                              cull,
-                              blend,
-                              source_blend,
-                              destination_blend};
+    const TriangleState state{
+        {target.pixels.data(), static_cast<int32_t>(target.pitch),
+         static_cast<int32_t>(target.width), static_cast<int32_t>(target.height)},
+        texture_of(textures[0]),
+        cull,
+        blend,
+        source_blend,
+        destination_blend};
     const uint8_t* vertices =
         stream.buffer->bytes.data() + stream.offset + size_t{start_vertex} * stream.stride;
     const SoftVertex first = read_vertex(vertices);

@@ -55,6 +55,17 @@ constexpr uint32_t RENDER_STATES = 256;
 struct SoftDevice;
 struct SoftDirect3D;
 
+// The counts that soft_live_objects reports. A LiveObject member counts its object in the
+// count of its kind from construction to destruction.
+extern SoftLiveObjects live_objects;
+template <int32_t SoftLiveObjects::*count>
+struct LiveObject {
+    LiveObject() { ++(live_objects.*count); }
+    LiveObject(const LiveObject&) = delete;
+    LiveObject& operator=(const LiveObject&) = delete;
+    ~LiveObject() { --(live_objects.*count); }
+};
+
 // A pixel array: row y starts at pixels.data() + y * pitch. The pitch is padded beyond the
 // width so that code which assumes pitch == width goes visibly wrong.
 struct PixelArray {
@@ -82,6 +93,7 @@ struct DeviceContext {
 };
 
 struct SoftSurface final : Surface {
+    LiveObject<&SoftLiveObjects::surfaces> live;
     SoftDevice* device;
     ResourceCounts counts;
     uint32_t format;
@@ -104,6 +116,7 @@ struct SoftSurface final : Surface {
 };
 
 struct SoftTexture final : Texture {
+    LiveObject<&SoftLiveObjects::textures> live;
     SoftDevice* device;
     ResourceCounts counts;
     uint32_t format;
@@ -128,6 +141,7 @@ struct SoftTexture final : Texture {
 };
 
 struct SoftVertexBuffer final : VertexBuffer {
+    LiveObject<&SoftLiveObjects::vertex_buffers> live;
     SoftDevice* device;
     ResourceCounts counts;
     uint32_t lock_count = 0;
@@ -151,6 +165,7 @@ struct StreamSource {
 };
 
 struct SoftDevice final : GraphicsDevice {
+    LiveObject<&SoftLiveObjects::devices> live;
     SoftDirect3D* direct3d;
     uint32_t references = 1;
     DeviceResult cooperative_level = DEVICE_OK;
@@ -203,6 +218,7 @@ struct SoftDevice final : GraphicsDevice {
 };
 
 struct SoftDirect3D final : Direct3D {
+    LiveObject<&SoftLiveObjects::direct3d> live;
     uint32_t references = 1;
 
     DeviceResult create_device(uint32_t adapter, uint32_t device_type, WindowHandle focus_window,

@@ -22,6 +22,22 @@ struct SoftFrame {
     uint32_t frame_number;           // 1 for the first Present after creation, counting on
 };
 
+// The software device's objects that exist now, of every device: those the application has
+// not released and those that a device still uses (a bound texture, a surface whose DC is out).
+// A device's back buffer counts among the surfaces while the device lives. After a program has
+// released everything, every count is 0.
+struct SoftLiveObjects {
+    int32_t direct3d = 0;
+    int32_t devices = 0;
+    int32_t surfaces = 0;
+    int32_t textures = 0;
+    int32_t vertex_buffers = 0;
+    int32_t device_contexts = 0;  // out, not yet given back by ReleaseDC
+
+    bool operator==(const SoftLiveObjects&) const = default;
+};
+SoftLiveObjects soft_live_objects();
+
 // CreateDevice with a null focus window and a null hDeviceWindow fails (DEVICE_INVALID_CALL),
 // as on Windows, so that a program whose window could not be made fails its graphics set-up.
 // Programs that only read presented frames from memory (capture, tests, benchmarks) allow

@@ -45,7 +45,8 @@ void scan_uniform(SoftTexture* texture)
 
 // The application gave back its last reference: the resource no longer keeps the device, and
 // is freed unless the device still uses it.
-template <typename Resource> uint32_t release_resource(Resource* resource)
+template <typename Resource>
+uint32_t release_resource(Resource* resource)
 {
     if (resource->counts.references == 0) return 0;
     const uint32_t left = --resource->counts.references;
@@ -58,7 +59,8 @@ template <typename Resource> uint32_t release_resource(Resource* resource)
     return left;
 }
 
-template <typename Resource> void drop_resource_hold(Resource* resource)
+template <typename Resource>
+void drop_resource_hold(Resource* resource)
 {
     --resource->counts.holds;
     if (resource->counts.holds == 0 && resource->counts.references == 0) delete resource;
@@ -137,6 +139,7 @@ DeviceResult SoftSurface::get_dc(DeviceContext** context)
     if (dc_out || locked || format != FORMAT_X8R8G8B8) return DEVICE_INVALID_CALL;
     dc_out = true;
     ++counts.holds;
+    ++live_objects.device_contexts;
     *context = &dc;
     return DEVICE_OK;
 }
@@ -145,6 +148,7 @@ DeviceResult SoftSurface::release_dc(DeviceContext* context)
 {
     if (!dc_out || context != &dc) return DEVICE_INVALID_CALL;
     dc_out = false;
+    --live_objects.device_contexts;
     drop_hold(this);
     return DEVICE_OK;
 }

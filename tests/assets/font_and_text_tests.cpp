@@ -40,7 +40,8 @@ TEST(PageCharset, MatchesTheGlyphStrip)
     EXPECT_STREQ("abcdefghijklmnopqrstuvwxyz!.?:()/-0123456789 ", page_charset);
     EXPECT_EQ(0, page_glyph_bounds[0]);
     EXPECT_EQ(668, page_glyph_bounds[PAGE_CHARSET_LENGTH]);
-    for (int k = 0; k < PAGE_CHARSET_LENGTH; ++k) EXPECT_LT(page_glyph_bounds[k], page_glyph_bounds[k + 1]);
+    for (int k = 0; k < PAGE_CHARSET_LENGTH; ++k)
+        EXPECT_LT(page_glyph_bounds[k], page_glyph_bounds[k + 1]);
     EXPECT_EQ(10, advance('1'));
     EXPECT_EQ(18, advance('/'));
     EXPECT_EQ(8, advance('i'));
@@ -84,7 +85,8 @@ TEST(PageText, EveryPageHasText)
 {
     std::string text = page_text;
     for (int page = 0; page < 4; ++page) {
-        std::string lines = text.substr(size_t(page) * 6 * (LINE_CHARACTERS + 1), 6 * (LINE_CHARACTERS + 1));
+        std::string lines = text.substr(size_t(page) * 6 * (LINE_CHARACTERS + 1),
+                                        size_t{6} * (LINE_CHARACTERS + 1));
         EXPECT_NE(std::string::npos, lines.find_first_not_of(" \n")) << "page " << page;
     }
 }
@@ -112,7 +114,8 @@ TEST(ScrollText, HasOnePauseMarkAtPosition20AndOnlyFontCharacters)
 TEST(ScrollFont, IsOneBitWithEachGlyphInItsRows)
 {
     EXPECT_STREQ("abcdefghijklmnopqrstuvwxyz*! -.", scroll_charset);
-    for (int i = 0; i < SCROLL_FONT_WIDTH * SCROLL_FONT_HEIGHT; ++i) ASSERT_LE(scroll_font[i], 1) << "byte " << i;
+    for (int i = 0; i < SCROLL_FONT_WIDTH * SCROLL_FONT_HEIGHT; ++i)
+        ASSERT_LE(scroll_font[i], 1) << "byte " << i;
     for (int k = 0; k < SCROLL_CHARSET_LENGTH; ++k) {
         char c = scroll_charset[k];
         int first = SCROLL_FONT_HEIGHT, last = -1;
@@ -124,13 +127,30 @@ TEST(ScrollFont, IsOneBitWithEachGlyphInItsRows)
                 }
         switch (c) {
         case ' ': EXPECT_EQ(-1, last) << "the space is blank"; break;
-        case '!': EXPECT_EQ(0, first); EXPECT_EQ(29, last); break;
-        case '-': EXPECT_EQ(10, first); EXPECT_EQ(17, last); break;
-        case '.': EXPECT_EQ(20, first); EXPECT_EQ(29, last); break;
-        case '*': EXPECT_GE(first, 0); EXPECT_LE(last, 27); EXPECT_GE(last, first); break;
-        default: EXPECT_EQ(0, first) << c; EXPECT_EQ(27, last) << c; break;
+        case '!':
+            EXPECT_EQ(0, first);
+            EXPECT_EQ(29, last);
+            break;
+        case '-':
+            EXPECT_EQ(10, first);
+            EXPECT_EQ(17, last);
+            break;
+        case '.':
+            EXPECT_EQ(20, first);
+            EXPECT_EQ(29, last);
+            break;
+        case '*':
+            EXPECT_GE(first, 0);
+            EXPECT_LE(last, 27);
+            EXPECT_GE(last, first);
+            break;
+        default:
+            EXPECT_EQ(0, first) << c;
+            EXPECT_EQ(27, last) << c;
+            break;
         }
     }
     for (int y = 0; y < SCROLL_FONT_HEIGHT; ++y)
-        for (int x = 992; x < SCROLL_FONT_WIDTH; ++x) ASSERT_FALSE(font_ink(x, y)) << x << ", " << y;
+        for (int x = 992; x < SCROLL_FONT_WIDTH; ++x)
+            ASSERT_FALSE(font_ink(x, y)) << x << ", " << y;
 }

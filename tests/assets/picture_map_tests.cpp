@@ -10,12 +10,12 @@
 namespace {
 
 constexpr int PALETTE_ENTRIES_OFFSET = 24;
-constexpr int LOGO_RIGHT = 512;         // exclusive
+constexpr int LOGO_RIGHT = 512;  // exclusive
 constexpr int LOGO_LAST_ROW = 178;
 constexpr int FONT_TOP = 187;
 constexpr int FONT_BOTTOM = 198;
 constexpr int FONT_TAIL_END = 202;
-constexpr int FONT_RIGHT = 668;         // exclusive
+constexpr int FONT_RIGHT = 668;  // exclusive
 constexpr int SHEET_LEFT = 565;
 constexpr int SHEET_SIZE = 128;
 constexpr int CELL = 32;
@@ -33,13 +33,15 @@ uint16_t read_u16(const uint8_t* p)
 
 bool is_black(int x, int y)
 {
-    const uint8_t* entry = intro_palette + PALETTE_ENTRIES_OFFSET + 4 * intro_picture[y * PICTURE_WIDTH + x];
+    const uint8_t* entry = intro_palette + PALETTE_ENTRIES_OFFSET +
+                           4 * ptrdiff_t{intro_picture[y * PICTURE_WIDTH + x]};
     return entry[0] == 0 && entry[1] == 0 && entry[2] == 0;
 }
 
 int brightness(int x, int y)
 {
-    const uint8_t* entry = intro_palette + PALETTE_ENTRIES_OFFSET + 4 * intro_picture[y * PICTURE_WIDTH + x];
+    const uint8_t* entry = intro_palette + PALETTE_ENTRIES_OFFSET +
+                           4 * ptrdiff_t{intro_picture[y * PICTURE_WIDTH + x]};
     return entry[0] + entry[1] + entry[2];
 }
 
@@ -107,7 +109,8 @@ TEST(PageFont, GlyphsStayInTheirCellsWithTailsOnlyBelowTheCopiedRows)
                 if (!is_black(x, y) && y <= FONT_BOTTOM) ++ink_in_copied_rows;
         if (page_charset[k] == ' ') {
             for (int y = FONT_TOP; y <= FONT_TAIL_END; ++y)
-                for (int x = left; x < right; ++x) EXPECT_TRUE(is_black(x, y)) << "space glyph at " << x << ", " << y;
+                for (int x = left; x < right; ++x)
+                    EXPECT_TRUE(is_black(x, y)) << "space glyph at " << x << ", " << y;
         } else {
             EXPECT_GT(ink_in_copied_rows, 4) << "glyph '" << page_charset[k] << "' has no ink";
         }
@@ -116,8 +119,10 @@ TEST(PageFont, GlyphsStayInTheirCellsWithTailsOnlyBelowTheCopiedRows)
     // at most faint edge pixels.
     for (int k = 0; k < PAGE_CHARSET_LENGTH; ++k)
         for (int y = FONT_TOP; y <= FONT_BOTTOM; ++y) {
-            EXPECT_LT(brightness(page_glyph_bounds[k], y), 3 * 128) << "glyph '" << page_charset[k] << "'";
-            EXPECT_LT(brightness(page_glyph_bounds[k + 1] - 1, y), 3 * 128) << "glyph '" << page_charset[k] << "'";
+            EXPECT_LT(brightness(page_glyph_bounds[k], y), 3 * 128)
+                << "glyph '" << page_charset[k] << "'";
+            EXPECT_LT(brightness(page_glyph_bounds[k + 1] - 1, y), 3 * 128)
+                << "glyph '" << page_charset[k] << "'";
         }
 }
 

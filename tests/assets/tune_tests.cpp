@@ -42,7 +42,8 @@ int rows_in_one_pass(const Song* song)
         int played = song->patterns[pattern].row_count;
         for (int row = 0; row < played; ++row)
             for (int channel = 0; channel < song->channel_count; ++channel)
-                if (cell_at(song, pattern, row, channel).effect == EFFECT_PATTERN_BREAK) played = row + 1;
+                if (cell_at(song, pattern, row, channel).effect == EFFECT_PATTERN_BREAK)
+                    played = row + 1;
         rows += played;
     }
     return rows;
@@ -62,7 +63,8 @@ TEST(Tune, LoadsFromTheMemoryFileWithTheIntrosShape)
     EXPECT_GE(song->song_length, 15);
     EXPECT_LT(song->restart_position, song->song_length);
     int with_sample = 0;
-    for (int i = 0; i < song->instrument_count; ++i) with_sample += song->instruments[i].sample_count;
+    for (int i = 0; i < song->instrument_count; ++i)
+        with_sample += song->instruments[i].sample_count;
     EXPECT_GE(with_sample, 6);
     EXPECT_LE(with_sample, 10);
     free_song(song);
@@ -97,8 +99,10 @@ TEST(Tune, UsesTheReplayersEffectsAndTheVolumeColumn)
         for (int row = 0; row < song->patterns[pattern].row_count; ++row)
             for (int channel = 0; channel < song->channel_count; ++channel) {
                 const NoteCell& cell = cell_at(song, pattern, row, channel);
-                if (cell.effect == EFFECT_EXTENDED) used.insert(0xE0 + (cell.param >> 4));
-                else if (cell.effect != 0 || cell.param != 0) used.insert(cell.effect);
+                if (cell.effect == EFFECT_EXTENDED)
+                    used.insert(0xE0 + (cell.param >> 4));
+                else if (cell.effect != 0 || cell.param != 0)
+                    used.insert(cell.effect);
                 volume_column |= cell.volume >= 0x10 && cell.volume <= 0x50;
             }
     for (int effect : {0x0, 0x1, 0x2, 0x3, 0x4, 0xA, 0xC, 0xD, 0xF, 0xE9, 0xEC, 0xED})

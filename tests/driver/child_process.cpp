@@ -42,8 +42,8 @@ std::string variable_name(const std::string& entry)
 }  // namespace
 
 ChildProcess start_process(const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& environment,
-                           const std::string& log_path, int inherited_fd)
+                           const std::vector<std::string>& environment, const std::string& log_path,
+                           int inherited_fd)
 {
     // Everything the child needs is made before fork: the test may have threads running.
     const std::string program = find_on_path(arguments.at(0));
@@ -58,10 +58,12 @@ ChildProcess start_process(const std::vector<std::string>& arguments,
         if (change.find('=') != std::string::npos) variables.push_back(change);
     }
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
-    for (const std::string& variable : variables) envp.push_back(const_cast<char*>(variable.c_str()));
+    for (const std::string& variable : variables)
+        envp.push_back(const_cast<char*>(variable.c_str()));
     envp.push_back(nullptr);
     const int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 

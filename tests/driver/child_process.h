@@ -15,8 +15,8 @@ struct ChildProcess {
 // `environment`: "NAME=VALUE" sets a variable, "NAME" alone removes it. Standard output and
 // error go to `log_path`. `inherited_fd` stays open in the child (-1: none).
 ChildProcess start_process(const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& environment,
-                           const std::string& log_path, int inherited_fd = -1);
+                           const std::vector<std::string>& environment, const std::string& log_path,
+                           int inherited_fd = -1);
 // The exit code; -1 when the process is still running after `timeout_ms`, -2 when a signal
 // ended it.
 int wait_for_exit(ChildProcess* child, int timeout_ms);

@@ -17,6 +17,7 @@
 #include "platform/sdl/sdl_window.h"
 #include "platform/soft/soft_graphics.h"
 #include "platform/window.h"
+#include "support/live_objects_printer.h"
 
 namespace {
 
@@ -116,6 +117,8 @@ TEST(FrameLoop, ActsOnEachCooperativeLevelAnswerOnItsOwn)
     soft_set_present_hook(nullptr, nullptr);
     soft_set_device_call_hook(nullptr, nullptr);
     EXPECT_EQ(exit_code, 0);
+    // Through the losses and resets, the intro gave back every object it made.
+    EXPECT_EQ(soft_live_objects(), SoftLiveObjects{});
     size_t at = 0;
     for (const Phase& phase : PHASES) {
         std::string expected;

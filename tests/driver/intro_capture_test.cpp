@@ -74,12 +74,13 @@ TEST_F(IntroCapture, FramesAndTheSoundInStep)
     EXPECT_FALSE(std::filesystem::exists(out / "frame_00091.png"));
 
     const std::vector<uint8_t> wav = read_file(out / "intro.wav");
-    const size_t data_bytes = size_t{CAPTURED_FRAMES} * SOUND_FRAMES_PER_VIDEO_FRAME * BYTES_PER_SOUND_FRAME;
+    const size_t data_bytes =
+        size_t{CAPTURED_FRAMES} * SOUND_FRAMES_PER_VIDEO_FRAME * BYTES_PER_SOUND_FRAME;
     ASSERT_EQ(wav.size(), WAV_HEADER_SIZE + data_bytes);
     EXPECT_EQ(std::memcmp(wav.data(), "RIFF", 4), 0);
-    EXPECT_EQ(u32_at(wav, 24), 44100u);                          // sample rate
-    EXPECT_EQ(u32_at(wav, 22) & 0xFFFF, 2u);                     // channels
-    EXPECT_EQ(u32_at(wav, 34) & 0xFFFF, 16u);                    // bits per value
+    EXPECT_EQ(u32_at(wav, 24), 44100u);        // sample rate
+    EXPECT_EQ(u32_at(wav, 22) & 0xFFFF, 2u);   // channels
+    EXPECT_EQ(u32_at(wav, 34) & 0xFFFF, 16u);  // bits per value
     EXPECT_EQ(u32_at(wav, 40), data_bytes);
 
     set_stream_callbacks(memfile_open, memfile_close, memfile_read, memfile_seek, memfile_tell);
@@ -124,8 +125,12 @@ TEST_F(IntroCapture, OneVideoWithBoth)
 TEST_F(IntroCapture, RefusesBadArguments)
 {
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {}, {"--frames", "10"}, {"--frames", "0", "--out", "x"}, {"--seconds", "-1", "--out", "x"},
-             {"--seconds", "2"}, {"--frames", "1", "--out"},
+             {},
+             {"--frames", "10"},
+             {"--frames", "0", "--out", "x"},
+             {"--seconds", "-1", "--out", "x"},
+             {"--seconds", "2"},
+             {"--frames", "1", "--out"},
              {"--frames", "5", "--only", "6", "--out", "x"},
              {"--frames", "5", "--only", "1,,2", "--out", "x"},
              {"--frames", "5", "--only", "0", "--out", "x"},

@@ -189,11 +189,12 @@ int matching_frame(const std::vector<uint8_t>& rgb, int frame_limit)
         const SoftFrame frame = soft_last_frame(device);
         bool same = true;
         for (uint32_t y = 0; y < frame.height && same; ++y) {
-            const uint32_t* row = frame.pixels + y * (frame.pitch / 4);
+            const uint32_t* row = frame.pixels + size_t{y} * (frame.pitch / 4);
             const uint8_t* shot = rgb.data() + size_t{y} * frame.width * 3;
             for (uint32_t x = 0; x < frame.width && same; ++x) {
-                same = shot[3 * x] == ((row[x] >> 16) & 0xFF) &&
-                       shot[3 * x + 1] == ((row[x] >> 8) & 0xFF) && shot[3 * x + 2] == (row[x] & 0xFF);
+                const uint8_t* pixel = shot + 3 * size_t{x};
+                same = pixel[0] == ((row[x] >> 16) & 0xFF) && pixel[1] == ((row[x] >> 8) & 0xFF) &&
+                       pixel[2] == (row[x] & 0xFF);
             }
         }
         if (same) found = number;
@@ -238,12 +239,12 @@ protected:
     // already unloaded; the leak check of our code is the unit tests'.
     void start_intro()
     {
-        intro = start_process({INTRO_PROGRAM},
-                              {"DISPLAY=" + display.name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
-                               "SDL_AUDIODRIVER=disk",
-                               "SDL_DISKAUDIOFILE=" + (directory / "audio.raw").string(),
-                               "ASAN_OPTIONS=detect_leaks=0"},
-                              (directory / "intro.log").string());
+        intro = start_process(
+            {INTRO_PROGRAM},
+            {"DISPLAY=" + display.name, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+             "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (directory / "audio.raw").string(),
+             "ASAN_OPTIONS=detect_leaks=0"},
+            (directory / "intro.log").string());
     }
 
     // Answers the start-up question from the keyboard: Return is Yes, Esc is No.

@@ -15,15 +15,11 @@
 #include "platform/sdl/sdl_window.h"
 #include "platform/soft/soft_graphics.h"
 #include "platform/window.h"
+#include "support/case_name.h"
 
 namespace {
 
-// Names each case of a parameterised test after its `name` field.
-template <class Case>
-std::string case_name(const ::testing::TestParamInfo<Case>& test)
-{
-    return test.param.name;
-}
+using case_printing::PrintTo;
 
 std::vector<uint32_t> received;  // messages that reached the window procedure, in order
 
@@ -77,8 +73,8 @@ protected:
     void SetUp() override
     {
         received.clear();
-        window = create_window(0, "Quarvex", "Zelquorin!", WS_POPUPWINDOW, 0, 0, 800, 600,
-                               nullptr, nullptr);
+        window = create_window(0, "Quarvex", "Zelquorin!", WS_POPUPWINDOW, 0, 0, 800, 600, nullptr,
+                               nullptr);
         ASSERT_NE(window, nullptr);
         show_window(window, SW_SHOWNORMAL);
         sdl_id = live_window(window)->sdl_id;
@@ -115,9 +111,10 @@ struct CloseCase {
     std::vector<uint32_t> procedure_sees;
 };
 
-class ClosingTheWindow : public WindowServices,
-                         public ::testing::WithParamInterface<CloseCase> {};
+class ClosingTheWindow : public WindowServices, public ::testing::WithParamInterface<CloseCase> {};
 
+// Formatted by hand: one case, its event and what it must lead to, to a few lines.
+// clang-format off
 const CloseCase CLOSE_CASES[] = {
     {"Escape", [](uint32_t sdl_id) { push_key(sdl_id, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0); },
      WM_KEYDOWN, VK_ESCAPE, {WM_KEYDOWN, WM_CLOSE, WM_DESTROY}},
@@ -134,6 +131,7 @@ const CloseCase CLOSE_CASES[] = {
      },
      WM_SYSCOMMAND, SC_CLOSE, {WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}},
 };
+// clang-format on
 
 TEST_P(ClosingTheWindow, EndsInTheQuitMessage)
 {
@@ -166,7 +164,7 @@ TEST_F(WindowServices, OtherKeysArriveWithTheirCodesAndCloseNothing)
     std::vector<std::pair<uint32_t, WindowParam>> messages;
     for (const Message& message : retrieved) messages.emplace_back(message.message, message.wparam);
     const std::vector<std::pair<uint32_t, WindowParam>> expected = {
-        {WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'},        {WM_KEYDOWN, VK_F4},
+        {WM_KEYDOWN, 'A'},  {WM_CHAR, 'a'},        {WM_KEYDOWN, VK_F4},
         {WM_KEYDOWN, 0x25}, {WM_SYSKEYDOWN, 0x0D},
     };
     EXPECT_EQ(messages, expected);
@@ -197,6 +195,8 @@ struct LossCase {
 
 class DeviceLoss : public WindowServices, public ::testing::WithParamInterface<LossCase> {};
 
+// Formatted by hand: one case to a line.
+// clang-format off
 const LossCase LOSS_CASES[] = {
     {"FullScreenMinimised", SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, 0, DEVICE_LOST,
      DEVICE_NOT_RESET},
@@ -205,6 +205,7 @@ const LossCase LOSS_CASES[] = {
     {"WindowedMinimised", SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, 1, DEVICE_OK,
      DEVICE_OK},
 };
+// clang-format on
 
 TEST_P(DeviceLoss, FollowsTheWindow)
 {
@@ -239,8 +240,7 @@ TEST_P(DeviceLoss, FollowsTheWindow)
     direct3d->release();
 }
 
-INSTANTIATE_TEST_SUITE_P(, DeviceLoss, ::testing::ValuesIn(LOSS_CASES),
-                         case_name<LossCase>);
+INSTANTIATE_TEST_SUITE_P(, DeviceLoss, ::testing::ValuesIn(LOSS_CASES), case_name<LossCase>);
 
 TEST(MessageBox, WithoutADisplayAnswersNoAndWritesTheText)
 {

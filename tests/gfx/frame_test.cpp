@@ -28,6 +28,11 @@ struct ColourLineCase {
     int entry;
 };
 
+void PrintTo(const ColourLineCase& c, std::ostream* out)
+{
+    *out << "colour_start " << c.colour_start << ", segment " << c.segment << ", entry " << c.entry;
+}
+
 class ColourLines : public Frame, public ::testing::WithParamInterface<ColourLineCase> {};
 
 TEST_P(ColourLines, SegmentsRunOppositeWaysFromColourStart)
@@ -50,8 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Segments, ColourLines,
                                            ColourLineCase{0, 99, 99}, ColourLineCase{1, 0, 1},
                                            ColourLineCase{1, 99, 100}, ColourLineCase{9, 97, 106},
                                            ColourLineCase{9, 98, 0}, ColourLineCase{9, 99, 1},
-                                           ColourLineCase{106, 0, 106},
-                                           ColourLineCase{106, 1, 0}));
+                                           ColourLineCase{106, 0, 106}, ColourLineCase{106, 1, 0}));
 
 TEST_F(Frame, FirstTwoFramesShowTheLinesMovingBy8Pixels)
 {

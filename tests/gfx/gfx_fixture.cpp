@@ -8,6 +8,7 @@
 #include "gfx/scroller.h"
 #include "gfx/sprite_tables.h"
 #include "platform/soft/soft_graphics.h"
+#include "support/live_objects_printer.h"
 
 void reset_effect_state()
 {
@@ -70,8 +71,8 @@ Image presented_frame()
     if (frame.pixels == nullptr) return image;
     image.pixels.resize(size_t(frame.width) * frame.height);
     for (uint32_t y = 0; y < frame.height; ++y) {
-        std::memcpy(&image.pixels[y * frame.width], frame.pixels + y * (frame.pitch / 4),
-                    frame.width * sizeof(uint32_t));
+        std::memcpy(&image.pixels[size_t{y} * frame.width],
+                    frame.pixels + size_t{y} * (frame.pitch / 4), frame.width * sizeof(uint32_t));
     }
     return image;
 }
@@ -116,4 +117,5 @@ void GraphicsTest::SetUp()
 void GraphicsTest::TearDown()
 {
     release_graphics(false);
+    EXPECT_EQ(soft_live_objects(), SoftLiveObjects{}) << "left over by the test or by release";
 }

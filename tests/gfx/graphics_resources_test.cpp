@@ -11,6 +11,7 @@
 #include "gfx/text_pages.h"
 #include "gfx_fixture.h"
 #include "platform/soft/soft_graphics.h"
+#include "support/live_objects_printer.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST_F(GraphicsResources, SpriteSheetIsThePagePixelsWithAlphaZero)
     }
     const Image white = read_texture(white_texture, WHITE_TEXTURE_SIZE);
     EXPECT_EQ(white.pixels,
-              std::vector<uint32_t>(WHITE_TEXTURE_SIZE * WHITE_TEXTURE_SIZE, 0x00FFFFFF));
+              std::vector<uint32_t>(size_t{WHITE_TEXTURE_SIZE} * WHITE_TEXTURE_SIZE, 0x00FFFFFF));
 }
 
 TEST_F(GraphicsResources, PageSurfaceIsBlackOutsideThePictureAndTheGlyphCells)
@@ -73,8 +74,17 @@ TEST_F(GraphicsResources, TextLinesAreCopiesOfTheirGlyphCells)
     EXPECT_EQ(line, 25);  // 24 lines and the final newline
 }
 
+// Counted by the device, so that a resource whose release is missing fails.
 TEST_F(GraphicsResources, ReleaseKeepingTheDeviceLeavesOnlyTheDevice)
 {
+    SoftLiveObjects only_the_device;
+    only_the_device.direct3d = 1;
+    only_the_device.devices = 1;
+    only_the_device.surfaces = 1;  // its back buffer
+    // The stream source keeps the released vertex buffer until the device is reset.
+    SoftLiveObjects with_the_stream_source = only_the_device;
+    with_the_stream_source.vertex_buffers = 1;
+
     release_graphics(true);
     EXPECT_NE(direct3d, nullptr);
     EXPECT_NE(device, nullptr);
@@ -85,11 +95,16 @@ TEST_F(GraphicsResources, ReleaseKeepingTheDeviceLeavesOnlyTheDevice)
     EXPECT_EQ(page_surface, nullptr);
     EXPECT_EQ(scroll_strip_dc, nullptr);
     EXPECT_EQ(scroll_strip, nullptr);
+    EXPECT_EQ(soft_live_objects(), with_the_stream_source);
     release_graphics(true);  // nothing is released twice
     EXPECT_NE(device, nullptr);
+    EXPECT_EQ(soft_live_objects(), with_the_stream_source);
+    ASSERT_EQ(device->reset(&present_parameters), DEVICE_OK);
+    EXPECT_EQ(soft_live_objects(), only_the_device);
     release_graphics(false);
     EXPECT_EQ(device, nullptr);
     EXPECT_EQ(direct3d, nullptr);
+    EXPECT_EQ(soft_live_objects(), SoftLiveObjects{});
 }
 
 // Every piece of effect state that lives outside the graphics resources.
@@ -108,9 +123,20 @@ struct EffectState {
 
 EffectState effect_state_now()
 {
-    EffectState s{scroll_position, glyph_countdown, pause_frames, scroll_paused, base_angle,
-                  fade_state, pages_left, hold_frames, colour_start, fade_toggle,
-                  page_source_rect.top, page_source_rect.bottom, {}, {}};
+    EffectState s{scroll_position,
+                  glyph_countdown,
+                  pause_frames,
+                  scroll_paused,
+                  base_angle,
+                  fade_state,
+                  pages_left,
+                  hold_frames,
+                  colour_start,
+                  fade_toggle,
+                  page_source_rect.top,
+                  page_source_rect.bottom,
+                  {},
+                  {}};
     for (const ScreenVertex& vertex : tint_vertices) s.tint.push_back(vertex.diffuse);
     for (const ScreenVertex& vertex : sprite_vertices) s.sprite_x.push_back(vertex.x);
     return s;

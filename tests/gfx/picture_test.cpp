@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -8,21 +10,18 @@
 namespace {
 
 // A palette file whose header is garbage: the entries are taken from offset 24 regardless.
-std::vector<uint8_t> palette_with(int index, uint8_t red, uint8_t green, uint8_t blue,
-                                  uint8_t flags)
+// `entry` is red, green, blue, flags.
+std::vector<uint8_t> palette_with(int index, std::array<uint8_t, 4> entry)
 {
     std::vector<uint8_t> file(PALETTE_ENTRIES_OFFSET + 4 * 256, 0xAB);
-    uint8_t* entry = file.data() + PALETTE_ENTRIES_OFFSET + 4 * index;
-    entry[0] = red;
-    entry[1] = green;
-    entry[2] = blue;
-    entry[3] = flags;
+    std::copy(entry.begin(), entry.end(),
+              file.begin() + PALETTE_ENTRIES_OFFSET + 4 * ptrdiff_t{index});
     return file;
 }
 
 TEST(BlitIndexedPicture, PacksRedGreenBlueAndDropsTheFlags)
 {
-    const std::vector<uint8_t> palette = palette_with(7, 0x12, 0x34, 0x56, 0xFF);
+    const std::vector<uint8_t> palette = palette_with(7, {0x12, 0x34, 0x56, 0xFF});
     const uint8_t indices[] = {7};
     uint32_t pixel = 0xDEADBEEF;
     blit_indexed_picture(indices, palette.data(), 1, 1, &pixel, 1, 0, 0);
@@ -31,7 +30,7 @@ TEST(BlitIndexedPicture, PacksRedGreenBlueAndDropsTheFlags)
 
 TEST(BlitIndexedPicture, PlacesRowsAtThePitchAndLeavesTheRestUntouched)
 {
-    std::vector<uint8_t> palette = palette_with(1, 0x10, 0x20, 0x30, 0);
+    std::vector<uint8_t> palette = palette_with(1, {0x10, 0x20, 0x30, 0});
     uint8_t* entry2 = palette.data() + PALETTE_ENTRIES_OFFSET + 8;
     entry2[0] = 0x40;
     entry2[1] = 0x50;
@@ -39,7 +38,7 @@ TEST(BlitIndexedPicture, PlacesRowsAtThePitchAndLeavesTheRestUntouched)
     // 3 x 2 source at (2, 1) of a 7-pixel-pitch destination of 4 rows.
     const uint8_t indices[] = {1, 2, 1, 2, 1, 2};
     constexpr uint32_t UNTOUCHED = 0xCDCDCDCD;
-    std::vector<uint32_t> pixels(7 * 4, UNTOUCHED);
+    std::vector<uint32_t> pixels(size_t{7} * 4, UNTOUCHED);
     blit_indexed_picture(indices, palette.data(), 3, 2, pixels.data(), 7, 2, 1);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 7; ++x) {
@@ -55,7 +54,7 @@ TEST(BlitIndexedPicture, PlacesRowsAtThePitchAndLeavesTheRestUntouched)
 
 TEST(BlitIndexedPicture, EmptySizesWriteNothing)
 {
-    const std::vector<uint8_t> palette = palette_with(0, 1, 2, 3, 0);
+    const std::vector<uint8_t> palette = palette_with(0, {1, 2, 3, 0});
     const uint8_t indices[] = {0};
     uint32_t pixel = 0xCDCDCDCD;
     blit_indexed_picture(indices, palette.data(), 0, 1, &pixel, 1, 0, 0);

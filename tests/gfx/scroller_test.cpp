@@ -43,8 +43,8 @@ protected:
         const int k = glyph_of(ch);
         for (int r = 0; r < SCROLL_STRIP_HEIGHT; ++r) {
             for (int j = 0; j < SCROLL_GLYPH_WIDTH; ++j) {
-                const bool ink = r < SCROLL_GLYPH_ROWS &&
-                                 scroll_font[r * SCROLL_FONT_WIDTH + 32 * k + j] == 1;
+                const bool ink =
+                    r < SCROLL_GLYPH_ROWS && scroll_font[r * SCROLL_FONT_WIDTH + 32 * k + j] == 1;
                 ASSERT_EQ(image.at(left + j, r), ink ? INK : 0u)
                     << ch << " column " << j << " row " << r;
             }

@@ -40,8 +40,9 @@ TEST(ColourTable, IsTheClosedRainbow)
 TEST(SpriteTable, QuadsAre32PixelsClockwiseWithTheirLayersCell)
 {
     for (int q = 0; q < SPRITE_QUADS; ++q) {
-        const ScreenVertex* quad = initial_sprite_vertices + 4 * q;
-        const float u = 0.25f * float(q / 10);
+        const ScreenVertex* quad = initial_sprite_vertices + 4 * ptrdiff_t{q};
+        const int layer = q / 10;
+        const float u = 0.25f * float(layer);
         SCOPED_TRACE(q);
         EXPECT_EQ(quad[1].x, quad[0].x + 32);
         EXPECT_EQ(quad[2].x, quad[0].x + 32);
@@ -60,8 +61,8 @@ TEST(SpriteTable, QuadsAre32PixelsClockwiseWithTheirLayersCell)
     }
     EXPECT_EQ(initial_sprite_vertices[0].x, 41.0f);
     EXPECT_EQ(initial_sprite_vertices[0].y, 435.0f);
-    EXPECT_EQ(initial_sprite_vertices[4 * 29].x, 329.0f);
-    EXPECT_EQ(initial_sprite_vertices[4 * 29].y, 226.0f);
+    EXPECT_EQ(initial_sprite_vertices[4 * ptrdiff_t{29}].x, 329.0f);
+    EXPECT_EQ(initial_sprite_vertices[4 * ptrdiff_t{29}].y, 226.0f);
 }
 
 class SpriteMotion : public ::testing::Test {
@@ -103,7 +104,8 @@ TEST_F(SpriteMotion, WidthsAfterTheFirstWrapFollowTheLayerSpeed)
 {
     for (int move = 0; move < 600; ++move) move_sprites();
     for (int q = 0; q < SPRITE_QUADS; ++q) {
-        const float width = sprite_vertices[4 * q + 1].x - sprite_vertices[4 * q].x;
+        const float width =
+            sprite_vertices[4 * ptrdiff_t{q} + 1].x - sprite_vertices[4 * ptrdiff_t{q}].x;
         const bool clockwise_width = width > 0;  // not caught between two wraps
         if (!clockwise_width) continue;
         SCOPED_TRACE(q);

@@ -136,8 +136,8 @@ TEST_F(BlockRenderer, FillsTheRingBlockByBlockAndWraps)
     fill_block();
     EXPECT_EQ(pcm_ring[0], 1000);
     EXPECT_EQ(pcm_ring[1], 0);
-    EXPECT_EQ(pcm_ring[2 * 883], 1000);
-    EXPECT_EQ(pcm_ring[2 * 884], 0x5555);  // block 1 untouched
+    EXPECT_EQ(pcm_ring[2 * ptrdiff_t{883}], 1000);
+    EXPECT_EQ(pcm_ring[2 * ptrdiff_t{884}], 0x5555);  // block 1 untouched
     for (int b = 1; b < block_count; ++b) fill_block();
     EXPECT_EQ(fill_index, 0);
     EXPECT_EQ(pcm_ring[2 * ring_frames - 2], 1000);

@@ -38,6 +38,27 @@ std::vector<int16_t> counting_frames(int count, int16_t scale = 10)
     return frames;
 }
 
+// The voice pool as bytes, padding included: a copy keeps the padding, so equal bytes mean
+// that nothing was written.
+std::vector<uint8_t> pool_bytes()
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(voice_pool);
+    return {bytes, bytes + sizeof(voice_pool)};
+}
+
+struct Gains {
+    int32_t left;
+    int32_t right;
+};
+
+// A 32.32 place in the sample and the 32.32 step per frame.
+struct Motion {
+    int32_t position = 0;
+    uint32_t fraction = 0;
+    int32_t step = 1;
+    uint32_t step_fraction = 0;
+};
+
 class MixVoices : public ::testing::Test {
 protected:
     void SetUp() override
@@ -51,21 +72,19 @@ protected:
         ramp_reciprocal = 1.0f / 128.0f;
     }
 
-    // A voice already at its gains (no ramp), forward at the given 32.32 position and step.
-    MixerVoice& settled_voice(int v, const Sample* sample, int32_t gain_left, int32_t gain_right,
-                              int32_t position, uint32_t fraction, int32_t step,
-                              uint32_t step_fraction)
+    // A voice already at its gains (no ramp), moving forward.
+    MixerVoice& settled_voice(int v, const Sample* sample, Gains gains, Motion motion)
     {
         MixerVoice& voice = voice_pool[v];
         voice.sample = sample;
-        voice.left_gain = voice.ramp_target_left = gain_left;
-        voice.right_gain = voice.ramp_target_right = gain_right;
-        voice.ramp_left = gain_left * 256;
-        voice.ramp_right = gain_right * 256;
-        voice.position = position;
-        voice.position_fraction = fraction;
-        voice.step = step;
-        voice.step_fraction = step_fraction;
+        voice.left_gain = voice.ramp_target_left = gains.left;
+        voice.right_gain = voice.ramp_target_right = gains.right;
+        voice.ramp_left = gains.left * 256;
+        voice.ramp_right = gains.right * 256;
+        voice.position = motion.position;
+        voice.position_fraction = motion.fraction;
+        voice.step = motion.step;
+        voice.step_fraction = motion.step_fraction;
         voice.direction = DIRECTION_FORWARD;
         return voice;
     }
@@ -83,28 +102,26 @@ TEST_F(MixVoices, LeavesBufferAndVoicesAloneWithoutSoundingVoices)
     TestSample loud(std::vector<int16_t>(100, 20000), LOOP_FORWARD, 0, 100);
     // Voices 64 and up are never mixed, whatever they hold; 0..63 have no sample.
     for (int v = MIXED_VOICES; v < VOICE_POOL_SIZE; ++v)
-        settled_voice(v, &loud.sample, 255, 255, 0, 0, 1, 0);
-    MixerVoice before[VOICE_POOL_SIZE];
-    std::memcpy(before, voice_pool, sizeof(voice_pool));
+        settled_voice(v, &loud.sample, {255, 255}, {});
+    const std::vector<uint8_t> before = pool_bytes();
 
     std::vector<float> out(64, 1.5f);
     mix_voices(out.data(), 32);
     for (float value : out) EXPECT_EQ(value, 1.5f);
-    EXPECT_EQ(std::memcmp(before, voice_pool, sizeof(voice_pool)), 0);
+    EXPECT_TRUE(pool_bytes() == before);
 }
 
 TEST_F(MixVoices, DoesNothingForFrameCountsOfZeroOrLess)
 {
     TestSample sample(counting_frames(100), LOOP_FORWARD, 0, 100);
-    settled_voice(0, &sample.sample, 100, 100, 5, 0, 1, 0);
+    settled_voice(0, &sample.sample, {100, 100}, {.position = 5});
     voice_pool[0].ramp_left = 0;  // a ramp would start if anything ran
-    MixerVoice before[VOICE_POOL_SIZE];
-    std::memcpy(before, voice_pool, sizeof(voice_pool));
+    const std::vector<uint8_t> before = pool_bytes();
     for (int32_t count : {0, -1, -884}) {
         float out[4] = {2.0f, 2.0f, 2.0f, 2.0f};
         mix_voices(out, count);
         EXPECT_EQ(out[0], 2.0f);
-        EXPECT_EQ(std::memcmp(before, voice_pool, sizeof(voice_pool)), 0) << count;
+        EXPECT_TRUE(pool_bytes() == before) << count;
     }
 }
 
@@ -113,10 +130,10 @@ TEST_F(MixVoices, DoesNothingForFrameCountsOfZeroOrLess)
 TEST_F(MixVoices, StepOfOnePlaysTheSampleFrames)
 {
     TestSample sample(counting_frames(200, 37), LOOP_NONE, 0, 0);
-    settled_voice(0, &sample.sample, 200, 51, 10, 0, 1, 0);
+    settled_voice(0, &sample.sample, {200, 51}, {.position = 10});
     const std::vector<float> out = mix(7);
     for (int i = 0; i < 7; ++i) {
-        const float x = float(sample.data[size_t(10 + i)]);
+        const float x = float(sample.data[10 + size_t(i)]);
         EXPECT_EQ(out[size_t(2 * i)], x * (200.0f * GAIN_UNIT)) << i;
         EXPECT_EQ(out[size_t(2 * i + 1)], x * (51.0f * GAIN_UNIT)) << i;
     }
@@ -127,7 +144,7 @@ TEST_F(MixVoices, StepOfOnePlaysTheSampleFrames)
 TEST_F(MixVoices, OddFrameOfASteadySegmentUsesTheRampGain)
 {
     TestSample sample(std::vector<int16_t>(64, 1000), LOOP_FORWARD, 0, 64);
-    MixerVoice& voice = settled_voice(0, &sample.sample, 100, 100, 0, 0, 1, 0);
+    MixerVoice& voice = settled_voice(0, &sample.sample, {100, 100}, {});
     voice.ramp_left = 100 * 256 + 200;  // same gain step (>> 8), not the settled value
     const std::vector<float> out = mix(3);
     const float fixed = 1000.0f * (100.0f * GAIN_UNIT);
@@ -141,7 +158,7 @@ TEST_F(MixVoices, OddFrameOfASteadySegmentUsesTheRampGain)
 TEST_F(MixVoices, SampleWithoutLoopStopsAtItsEnd)
 {
     TestSample sample(std::vector<int16_t>(20, 1000), LOOP_NONE, 0, 0);
-    settled_voice(0, &sample.sample, 255, 255, 15, 0, 1, 0);
+    settled_voice(0, &sample.sample, {255, 255}, {.position = 15});
     const std::vector<float> out = mix(10);
     for (int i = 0; i < 5; ++i) EXPECT_GT(out[size_t(2 * i)], 0.0f) << i;
     for (int i = 5; i < 10; ++i) EXPECT_EQ(out[size_t(2 * i)], 0.0f) << i;
@@ -154,7 +171,8 @@ TEST_F(MixVoices, ForwardLoopWrapsByTheLoopLengthKeepingTheFraction)
 {
     // Loop 100..199 (end 200), step 3: 198.25 plays, then 201.25 continues as 101.25.
     TestSample sample(counting_frames(300, 7), LOOP_FORWARD, 100, 100);
-    settled_voice(0, &sample.sample, 255, 0, 198, 0x40000000, 3, 0);
+    settled_voice(0, &sample.sample, {255, 0},
+                  {.position = 198, .fraction = 0x40000000, .step = 3});
     std::vector<float> out = mix(1);
     EXPECT_EQ(voice_pool[0].position, 101);
     EXPECT_EQ(voice_pool[0].position_fraction, 0x40000000u);
@@ -170,7 +188,7 @@ TEST_F(MixVoices, PingPongTurnsAtTheLoopEndReadingFrameE)
 {
     TestSample sample(counting_frames(40, 100), LOOP_PING_PONG, 10, 20);
     sample.data[30] = 7777;  // frame E, normally the guard copy of frame 29
-    settled_voice(0, &sample.sample, 255, 0, 29, 0, 1, 0);
+    settled_voice(0, &sample.sample, {255, 0}, {.position = 29});
     const std::vector<float> out = mix(3);
     MixerVoice& voice = voice_pool[0];
     EXPECT_EQ(voice.direction, DIRECTION_BACKWARD);
@@ -184,7 +202,7 @@ TEST_F(MixVoices, PingPongTurnsAtTheLoopEndReadingFrameE)
 TEST_F(MixVoices, PingPongTurnsAtTheLoopStart)
 {
     TestSample sample(counting_frames(40, 100), LOOP_PING_PONG, 10, 20);
-    MixerVoice& voice = settled_voice(0, &sample.sample, 255, 0, 11, 0, 1, 0);
+    MixerVoice& voice = settled_voice(0, &sample.sample, {255, 0}, {.position = 11});
     voice.direction = DIRECTION_BACKWARD;
     mix(1);  // plays 11, reaches 10.0 = the loop start exactly
     EXPECT_EQ(voice.direction, DIRECTION_FORWARD);
@@ -195,7 +213,7 @@ TEST_F(MixVoices, PingPongTurnsAtTheLoopStart)
 TEST_F(MixVoices, NewNoteRampsUpOverRampFramesThenSettles)
 {
     TestSample sample(std::vector<int16_t>(1000, 1000), LOOP_FORWARD, 0, 1000);
-    MixerVoice& voice = settled_voice(0, &sample.sample, 255, 128, 0, 0, 1, 0);
+    MixerVoice& voice = settled_voice(0, &sample.sample, {255, 128}, {});
     voice.ramp_left = voice.ramp_right = 0;  // as a trigger leaves it
     voice.ramp_target_left = voice.ramp_target_right = 0;
     const std::vector<float> out = mix(200);
@@ -218,19 +236,19 @@ TEST_F(MixVoices, NewNoteRampsUpOverRampFramesThenSettles)
 TEST_F(MixVoices, RampCutByTheCallGoesOnInTheNext)
 {
     TestSample sample(std::vector<int16_t>(1000, 1000), LOOP_FORWARD, 0, 1000);
-    MixerVoice& voice = settled_voice(0, &sample.sample, 0, 0, 0, 0, 1, 0);  // fading out
+    MixerVoice& voice = settled_voice(0, &sample.sample, {0, 0}, {});  // fading out
     voice.ramp_left = voice.ramp_right = 200 * 256;
     std::vector<float> out = mix(50);
     EXPECT_EQ(voice.ramp_remaining, 78);
     const float step = voice.ramp_step_left;
     EXPECT_EQ(step, float(-200) * GAIN_UNIT * (1.0f / 128.0f));
-    EXPECT_NEAR(voice.ramp_left, 200 * 256 * 78 / 128, 1);
+    EXPECT_NEAR(voice.ramp_left, 200.0 * 256 * 78 / 128, 1);
 
     out = mix(100);
     EXPECT_GT(out[0], 0.0f);
     EXPECT_NEAR(out[0], 1000.0 * 200 / 255 * 78 / 128, 0.01);
-    EXPECT_GT(out[2 * 77], 0.0f);
-    EXPECT_EQ(out[2 * 78], 0.0f);  // the 128th frame after the fade began is silent
+    EXPECT_GT(out[2 * size_t{77}], 0.0f);
+    EXPECT_EQ(out[2 * size_t{78}], 0.0f);  // the 128th frame after the fade began is silent
     EXPECT_EQ(voice.ramp_remaining, 0);
     EXPECT_EQ(voice.ramp_left, 0);
 }
@@ -238,7 +256,7 @@ TEST_F(MixVoices, RampCutByTheCallGoesOnInTheNext)
 TEST_F(MixVoices, GainChangeDuringARampRestartsItFromWhereItGot)
 {
     TestSample sample(std::vector<int16_t>(1000, 1000), LOOP_FORWARD, 0, 1000);
-    MixerVoice& voice = settled_voice(0, &sample.sample, 255, 255, 0, 0, 1, 0);
+    MixerVoice& voice = settled_voice(0, &sample.sample, {255, 255}, {});
     voice.ramp_left = voice.ramp_right = 0;
     mix(64);
     EXPECT_EQ(voice.ramp_remaining, 64);
@@ -259,17 +277,17 @@ TEST_F(MixVoices, LoopsStartingAtZeroNeverReadBeforeTheData)
         uint32_t step_fraction;
     };
     const Case cases[] = {
-        {LOOP_PING_PONG, 0, 0x0BADF00Du}, {LOOP_PING_PONG, 1, 0x00000FFFu},
-        {LOOP_PING_PONG, 3, 0xFFFFFF01u}, {LOOP_PING_PONG, 0, 0x7FFFFFFFu},
-        {LOOP_FORWARD, 1, 0x000000FFu},   {LOOP_FORWARD, 2, 0xFFFFFFFFu},
+        {LOOP_PING_PONG, 0, 0x0BADF00Du},  {LOOP_PING_PONG, 1, 0x00000FFFu},
+        {LOOP_PING_PONG, 3, 0xFFFFFF01u},  {LOOP_PING_PONG, 0, 0x7FFFFFFFu},
+        {LOOP_FORWARD, 1, 0x000000FFu},    {LOOP_FORWARD, 2, 0xFFFFFFFFu},
         {LOOP_PING_PONG, 40, 0x00000001u},
     };
     for (const Case& c : cases) {
         for (uint32_t loop_length : {1u, 2u, 7u, 33u}) {
             SetUp();
             TestSample sample(counting_frames(40, 500), c.loop_mode, 0, loop_length);
-            MixerVoice& voice = settled_voice(0, &sample.sample, 255, 255, 0, 0, c.step,
-                                              c.step_fraction);
+            MixerVoice& voice = settled_voice(0, &sample.sample, {255, 255},
+                                              {.step = c.step, .step_fraction = c.step_fraction});
             for (int call = 0; call < 200; ++call) {
                 mix(883);
                 ASSERT_EQ(voice.sample, &sample.sample);
@@ -299,10 +317,16 @@ TEST_F(MixVoices, SilentVoiceMovesLikeAnAudibleOne)
     for (const Case& c : cases) {
         SetUp();
         TestSample sample(counting_frames(60, 300), c.loop_mode, c.loop_start, c.loop_length);
-        MixerVoice& heard = settled_voice(0, &sample.sample, 3, 1, 2, 0x80000001u, c.step,
-                                          c.step_fraction);
-        MixerVoice& silent = settled_voice(1, &sample.sample, 0, 0, 2, 0x80000001u, c.step,
-                                           c.step_fraction);
+        MixerVoice& heard = settled_voice(0, &sample.sample, {3, 1},
+                                          {.position = 2,
+                                           .fraction = 0x80000001u,
+                                           .step = c.step,
+                                           .step_fraction = c.step_fraction});
+        MixerVoice& silent = settled_voice(1, &sample.sample, {0, 0},
+                                           {.position = 2,
+                                            .fraction = 0x80000001u,
+                                            .step = c.step,
+                                            .step_fraction = c.step_fraction});
         for (int32_t call : {883, 1, 2, 884, 17, 884, 400, 884}) {
             mix(call);
             ASSERT_EQ(silent.sample, heard.sample) << call;
@@ -316,7 +340,7 @@ TEST_F(MixVoices, SilentVoiceMovesLikeAnAudibleOne)
 TEST_F(MixVoices, StandingVoiceCountsAsA256HertzVoice)
 {
     TestSample sample(std::vector<int16_t>(50, 1000), LOOP_NONE, 0, 0);
-    settled_voice(0, &sample.sample, 255, 255, 40, 0, 0, 0);
+    settled_voice(0, &sample.sample, {255, 255}, {.position = 40, .step = 0});
     // Ten frames to the end at 256/44100 frame per frame: 1723 frames, then the sample ends
     // though the position never moved.
     mix(2000);

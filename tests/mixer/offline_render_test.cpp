@@ -126,7 +126,8 @@ bool measure(const int16_t* pcm, int32_t frame_count, void* context)
     for (int32_t i = 0; i < 2 * frame_count; ++i)
         levels->peak = std::max(levels->peak, std::abs(int32_t(pcm[i])));
     for (int32_t i = 0; i < frame_count; ++i)
-        if (std::abs(pcm[2 * i]) > 327 || std::abs(pcm[2 * i + 1]) > 327) ++levels->loud_frames;
+        if (std::abs(pcm[2 * ptrdiff_t{i}]) > 327 || std::abs(pcm[2 * ptrdiff_t{i} + 1]) > 327)
+            ++levels->loud_frames;
     levels->frames += frame_count;
     return true;
 }

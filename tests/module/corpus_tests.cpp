@@ -60,7 +60,7 @@ TEST(Corpus, EveryPrefixLoadsOrIsRefusedCleanly)
     });
     std::vector<uint8_t> bytes = read_file(smallest);
     for (size_t length = 0; length < bytes.size(); length += 251) {
-        std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + length);
+        std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + ptrdiff_t(length));
         Song* song = load_song_from_bytes(prefix);
         if (song) expect_song_is_sound(song);
         free_song(song);

@@ -32,7 +32,7 @@ TEST(FuzzInputs, EachLoadsOrIsRefusedCleanlyAndRenders)
         Song* song = load_song_from_bytes(bytes);
         if (song) {
             expect_song_is_sound(song);
-            EXPECT_EQ(render_pcm(song, 2 * OUTPUT_RATE).size(), size_t{4 * OUTPUT_RATE});
+            EXPECT_EQ(render_pcm(song, int64_t{2} * OUTPUT_RATE).size(), size_t{4} * OUTPUT_RATE);
         }
         free_song(song);
     }

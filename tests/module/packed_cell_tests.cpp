@@ -2,14 +2,16 @@
 
 #include <vector>
 
-#include "case_label.h"
 #include "module/xm_loader.h"
+#include "support/case_name.h"
 #include "support/xm_builder.h"
 
 namespace {
 
+using case_printing::PrintTo;
+
 struct PackedCase {
-    const char* label;
+    const char* name;
     std::vector<uint8_t> bytes;
     NoteCell expected;
 };
@@ -59,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         PackedCase{"Instrument128Stays", {0x82, 128}, {0, 128, 0, 0, 0}},
         PackedCase{"Instrument129Dropped", {0x82, 129}, {0, 0, 0, 0, 0}},
         PackedCase{"UnusedMaskBitsIgnored", {0xE1, 5}, {5, 0, 0, 0, 0}}),
-    case_label<PackedCase>);
+    case_name<PackedCase>);
 
 TEST(PackedPattern, DecodesRowMajorWhateverThePackedSizeSays)
 {

@@ -2,19 +2,21 @@
 
 #include <vector>
 
-#include "case_label.h"
 #include "module/xm_loader.h"
 #include "song_checks.h"
+#include "support/case_name.h"
 #include "support/xm_builder.h"
 
 namespace {
+
+using case_printing::PrintTo;
 
 // One instrument with the case's sample, then a second one-sample instrument whose frames
 // only come out right when the first sample's data was consumed to the byte.
 const std::vector<int16_t> MARKER_FRAMES = {11, -22, 33};
 
 struct SampleCase {
-    const char* label;
+    const char* name;
     XmSample sample;
     uint32_t length;
     uint32_t loop_start;
@@ -162,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SampleConversion,
                                                     3,
                                                     LOOP_NONE,
                                                     {5, 6, 7, 0}}),
-                         case_label<SampleCase>);
+                         case_name<SampleCase>);
 
 TEST(SampleHeader, SixteenBitByteFieldsBecomeFrames)
 {

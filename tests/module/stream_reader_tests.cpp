@@ -34,10 +34,10 @@ TEST(StreamReader, BehavesLikeTheStreamItReads)
         {Op::READ, 3 * STREAM_READER_BLOCK + 7},  // past the block held, into the caller's
         {Op::READ, 96},
         {Op::SEEK, 100},  // back, outside the block held
-        {Op::READ, 2 * STREAM_READER_BLOCK},
+        {Op::READ, int64_t{2} * STREAM_READER_BLOCK},
         {Op::SEEK, 100 + STREAM_READER_BLOCK},  // forward, inside it
         {Op::READ, 5},
-        {Op::SKIP, 3 * STREAM_READER_BLOCK},
+        {Op::SKIP, int64_t{3} * STREAM_READER_BLOCK},
         {Op::READ, 40},
         {Op::SEEK, end - 9},
         {Op::READ, 17},  // delivers 9, leaves the rest as it was

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "assets/assets.h"
-#include "case_label.h"
 #include "module/disk_file.h"
 #include "module/memory_file.h"
 #include "module/stream_callbacks.h"
+#include "support/case_name.h"
 
 namespace {
+
+using case_printing::PrintTo;
 
 void* open_nothing(const char*)
 {
@@ -49,7 +51,7 @@ TEST(StreamCallbacks, OpenReturningNullGivesNoStream)
 // The memory file and the disk file behave the same over the same bytes: each test below runs
 // over both, the disk file reading a copy of the embedded module.
 struct StreamSet {
-    const char* label;
+    const char* name;
     StreamOpen open;
     StreamClose close;
     StreamRead read;
@@ -137,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Files, StreamBehaviour,
                                                    memfile_read, memfile_seek, memfile_tell},
                                          StreamSet{"disk", diskfile_open, diskfile_close,
                                                    diskfile_read, diskfile_seek, diskfile_tell}),
-                         case_label<StreamSet>);
+                         case_name<StreamSet>);
 
 TEST(DiskFile, MissingFileOrDirectoryIsANullHandle)
 {

@@ -4,16 +4,18 @@
 #include <vector>
 
 #include "assets/assets.h"
-#include "case_label.h"
 #include "module/disk_file.h"
 #include "module/memory_file.h"
 #include "module/xm_loader.h"
 #include "replay/sequencer.h"
 #include "replay/track_channel.h"
 #include "song_checks.h"
+#include "support/case_name.h"
 #include "support/xm_builder.h"
 
 namespace {
+
+using case_printing::PrintTo;
 
 TEST(XmHeader, FieldsAsRead)
 {
@@ -71,7 +73,7 @@ TEST(XmHeader, OrderTableIsKeptWholeBeyondTheSongLength)
 }
 
 struct SlotCase {
-    const char* label;
+    const char* name;
     std::vector<uint8_t> orders;
     std::optional<uint16_t> song_length;
     uint16_t restart_position;
@@ -131,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                              10},
                     SlotCase{"RestartAtTheEndStartsOver", {0, 0}, {}, 2, 1, 2, 0, 1, 1},
                     SlotCase{"RestartFarOutStartsOver", {0}, {}, 60000, 1, 1, 0, 1, 1}),
-    case_label<SlotCase>);
+    case_name<SlotCase>);
 
 TEST(XmPattern, PackedSizeZeroConsumesOnlyTheHeader)
 {
@@ -268,7 +270,7 @@ TEST(XmInstrument, SixteenSamplesLoadAndFillEverySlot)
 
 // Modules that are refused, each next to the smallest change that loads.
 struct RefusalCase {
-    const char* label;
+    const char* name;
     std::function<void(XmSong&)> change;
     bool loads;
 };
@@ -333,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false},
         RefusalCase{"HugePatternCountPastTheEnd", [](XmSong& xm) { xm.pattern_count = 65535; },
                     true}),
-    case_label<RefusalCase>);
+    case_name<RefusalCase>);
 
 TEST(LoadSong, OpenFailureGivesNull)
 {
@@ -361,7 +363,7 @@ TEST(LoadSong, EveryPrefixOfAModuleLoadsOrIsRefused)
     xm.instruments.push_back(instrument_with(sample_16bit({100, 200, -300, 400})));
     std::vector<uint8_t> bytes = build_xm(xm);
     for (size_t length = 0; length <= bytes.size(); ++length) {
-        std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + length);
+        std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + ptrdiff_t(length));
         Song* song = load_song_from_bytes(prefix);
         if (length < 17) {
             EXPECT_EQ(song, nullptr);

@@ -42,7 +42,8 @@ inline XmSong test_tune()
                 const auto pan = static_cast<uint8_t>(row * 4);
                 put_cell(xm, pattern, row, 1, {static_cast<uint8_t>(note + 12), 2, 0, 8, pan});
             }
-            if (row % 5 == 0) put_cell(xm, pattern, row, 2, {static_cast<uint8_t>(note - 12), 1, 0x30, 0, 0});
+            if (row % 5 == 0)
+                put_cell(xm, pattern, row, 2, {static_cast<uint8_t>(note - 12), 1, 0x30, 0, 0});
         }
     }
     return xm;

@@ -10,9 +10,12 @@
 #include "module/xm_loader.h"
 #include "platform/soft/capture_sink.h"
 #include "output/output_render.h"
+#include "support/case_name.h"
 #include "support/xm_builder.h"
 
 namespace {
+
+using case_printing::PrintTo;
 
 constexpr int WAIT_LIMIT_MS = 30000;
 
@@ -90,11 +93,6 @@ struct PaceCase {
     int32_t blocks;             // blocks of sound to compare
 };
 
-void PrintTo(const PaceCase& pace, std::ostream* out)
-{
-    *out << pace.name;
-}
-
 class DevicePace : public OutputStream, public ::testing::WithParamInterface<PaceCase> {};
 
 // The pre-filled ring and every refill after it reach the device in order, also when the
@@ -126,14 +124,14 @@ TEST_P(DevicePace, DevicePlaysTheOfflineRender)
 
 INSTANTIATE_TEST_SUITE_P(
     Paces, DevicePace,
-    ::testing::Values(
-        PaceCase{"OneBlockPerPoll", CapturePace::FOLLOW_MIXER, 1, 0, 350},
-        PaceCase{"SevenBlocksPerPoll", CapturePace::FOLLOW_MIXER, 7, 0, 350},
-        PaceCase{"WholeRingPerPoll", CapturePace::FOLLOW_MIXER, 0, 0, 600},
-        PaceCase{"OddSteps", CapturePace::STEPPED, 0, 5 * BLOCK_BYTES + 1236, 350},
-        PaceCase{"NinetyNineBlockSteps", CapturePace::STEPPED, 0, 99 * BLOCK_BYTES, 500},
-        PaceCase{"RealTime", CapturePace::REAL_TIME, 0, 0, 125}),
-    [](const ::testing::TestParamInfo<PaceCase>& pace) { return std::string(pace.param.name); });
+    ::testing::Values(PaceCase{"OneBlockPerPoll", CapturePace::FOLLOW_MIXER, 1, 0, 350},
+                      PaceCase{"SevenBlocksPerPoll", CapturePace::FOLLOW_MIXER, 7, 0, 350},
+                      PaceCase{"WholeRingPerPoll", CapturePace::FOLLOW_MIXER, 0, 0, 600},
+                      PaceCase{"OddSteps", CapturePace::STEPPED, 0, 5 * BLOCK_BYTES + 1236, 350},
+                      PaceCase{"NinetyNineBlockSteps", CapturePace::STEPPED, 0, 99 * BLOCK_BYTES,
+                               500},
+                      PaceCase{"RealTime", CapturePace::REAL_TIME, 0, 0, 125}),
+    case_name<PaceCase>);
 
 TEST_F(OutputStream, PlayingAgainRestartsFromTheBeginning)
 {
@@ -229,9 +227,7 @@ TEST_F(OutputStream, StartStopFreeCycles)
         switch (cycle % 4) {
         case 0: break;
         case 1: sleep_ms(1); break;
-        default:
-            EXPECT_TRUE(capture_sink_wait_for_mixer());
-            break;
+        default: EXPECT_TRUE(capture_sink_wait_for_mixer()); break;
         }
         if (cycle % 3 != 0) {
             EXPECT_TRUE(stop_song(cycling));

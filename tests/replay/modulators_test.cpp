@@ -216,16 +216,25 @@ TEST(AutoVibrato, SweepFadesInAndPositionWraps)
     EXPECT_EQ(channel.pending, PENDING_FREQUENCY);
 }
 
-Instrument envelope_instrument(std::vector<EnvelopePoint> points, uint8_t flags,
-                               uint8_t sustain = 0, uint8_t loop_start = 0, uint8_t loop_end = 0)
+// A volume envelope as an instrument holds it.
+struct TestEnvelope {
+    std::vector<EnvelopePoint> points;
+    uint8_t flags = ENVELOPE_ON;
+    uint8_t sustain = 0;
+    uint8_t loop_start = 0;
+    uint8_t loop_end = 0;
+};
+
+Instrument envelope_instrument(const TestEnvelope& envelope)
 {
     Instrument instrument{};
-    for (size_t i = 0; i < points.size(); i++) instrument.volume_envelope[i] = points[i];
-    instrument.volume_point_count = uint8_t(points.size());
-    instrument.volume_envelope_flags = flags;
-    instrument.volume_sustain_point = sustain;
-    instrument.volume_loop_start = loop_start;
-    instrument.volume_loop_end = loop_end;
+    for (size_t i = 0; i < envelope.points.size(); i++)
+        instrument.volume_envelope[i] = envelope.points[i];
+    instrument.volume_point_count = uint8_t(envelope.points.size());
+    instrument.volume_envelope_flags = envelope.flags;
+    instrument.volume_sustain_point = envelope.sustain;
+    instrument.volume_loop_start = envelope.loop_start;
+    instrument.volume_loop_end = envelope.loop_end;
     return instrument;
 }
 
@@ -234,26 +243,27 @@ std::vector<int32_t> envelope_values(TrackChannel* channel, const Instrument& in
     std::vector<int32_t> values;
     for (int i = 0; i < calls; i++) {
         step_volume_envelope(channel, &instrument);
-        values.push_back(channel->volume_envelope_value);
+        values.push_back(channel->volume_envelope.value);
     }
     return values;
 }
 
 TEST(Envelope, FallingSegmentTruncatesAboveTheLineAndStopsAtTheLastPoint)
 {
-    Instrument instrument = envelope_instrument({{0, 64}, {10, 0}}, ENVELOPE_ON);
+    Instrument instrument = envelope_instrument({.points = {{0, 64}, {10, 0}}});
     TrackChannel channel{};
     reset_channel(&channel, &empty_sample);
     EXPECT_EQ(envelope_values(&channel, instrument, 13),
               (std::vector<int32_t>{64, 57, 51, 44, 38, 32, 25, 19, 12, 6, 0, 0, 0}));
-    EXPECT_EQ(channel.volume_envelope_done, 1);
+    EXPECT_EQ(channel.volume_envelope.done, 1);
     EXPECT_EQ(channel.pending & PENDING_VOLUME, PENDING_VOLUME);
 }
 
 TEST(Envelope, SustainHoldsUntilKeyOff)
 {
-    Instrument instrument =
-        envelope_instrument({{0, 0}, {2, 32}, {4, 64}}, ENVELOPE_ON | ENVELOPE_SUSTAIN, 1);
+    Instrument instrument = envelope_instrument({.points = {{0, 0}, {2, 32}, {4, 64}},
+                                                 .flags = ENVELOPE_ON | ENVELOPE_SUSTAIN,
+                                                 .sustain = 1});
     TrackChannel channel{};
     reset_channel(&channel, &empty_sample);
     EXPECT_EQ(envelope_values(&channel, instrument, 6),
@@ -266,8 +276,11 @@ TEST(Envelope, LoopJumpComesBeforeTheSustainHold)
 {
     // The loop end is the sustain point too: the envelope loops instead of holding.
     Instrument instrument =
-        envelope_instrument({{0, 0}, {2, 32}, {4, 64}, {6, 0}},
-                            ENVELOPE_ON | ENVELOPE_SUSTAIN | ENVELOPE_LOOP, 2, 1, 2);
+        envelope_instrument({.points = {{0, 0}, {2, 32}, {4, 64}, {6, 0}},
+                             .flags = ENVELOPE_ON | ENVELOPE_SUSTAIN | ENVELOPE_LOOP,
+                             .sustain = 2,
+                             .loop_start = 1,
+                             .loop_end = 2});
     TrackChannel channel{};
     reset_channel(&channel, &empty_sample);
     EXPECT_EQ(envelope_values(&channel, instrument, 9),
@@ -277,13 +290,15 @@ TEST(Envelope, LoopJumpComesBeforeTheSustainHold)
 TEST(Envelope, BrokenPointDataStaysInsideTheRecord)
 {
     // A point count beyond the room and a loop start past the points, as a file may hold.
-    Instrument instrument =
-        envelope_instrument({{0, 64}, {3, 32}}, ENVELOPE_ON | ENVELOPE_LOOP, 0, 200, 1);
+    Instrument instrument = envelope_instrument({.points = {{0, 64}, {3, 32}},
+                                                 .flags = ENVELOPE_ON | ENVELOPE_LOOP,
+                                                 .loop_start = 200,
+                                                 .loop_end = 1});
     instrument.volume_point_count = 255;
     TrackChannel channel{};
     reset_channel(&channel, &empty_sample);
     envelope_values(&channel, instrument, 100);
-    EXPECT_LE(channel.volume_envelope_point, ENVELOPE_POINTS);
+    EXPECT_LE(channel.volume_envelope.point, ENVELOPE_POINTS);
 }
 
 }  // namespace

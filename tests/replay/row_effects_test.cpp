@@ -120,12 +120,12 @@ TEST(RowNote, InstrumentWithoutNoteResetsWithoutRestarting)
     const MixerVoice* voice = track0().voice;
     song_tick(played.song);
     EXPECT_EQ(track0().key_off, 1);
-    EXPECT_EQ(track0().volume_envelope_value, 0);  // no envelope: a release is a cut
+    EXPECT_EQ(track0().volume_envelope.value, 0);  // no envelope: a release is a cut
     EXPECT_EQ(voice->volume, 0);
     song_tick(played.song);
     EXPECT_EQ(track0().key_off, 0);
     EXPECT_EQ(track0().volume, 64);
-    EXPECT_EQ(track0().volume_envelope_value, 64);
+    EXPECT_EQ(track0().volume_envelope.value, 64);
     EXPECT_EQ(track0().voice, voice);
     EXPECT_EQ(voice->volume, 127);
 }
@@ -270,12 +270,12 @@ TEST(RowEffects, EnvelopePosition)
     PlayedSong played(xm);
     song_tick(played.song);
     // The row's envelope step came first (64), then L05 put it at tick 5 of the fall.
-    EXPECT_EQ(track0().volume_envelope_point, 1);
-    EXPECT_EQ(track0().volume_envelope_tick, 5);
-    EXPECT_EQ(track0().volume_envelope_value, 32);
+    EXPECT_EQ(track0().volume_envelope.point, 1);
+    EXPECT_EQ(track0().volume_envelope.tick, 5);
+    EXPECT_EQ(track0().volume_envelope.value, 32);
     song_tick(played.song);
-    EXPECT_EQ(track0().volume_envelope_value, 40);
-    EXPECT_EQ(track0().volume_envelope_done, 1);
+    EXPECT_EQ(track0().volume_envelope.value, 40);
+    EXPECT_EQ(track0().volume_envelope.done, 1);
 }
 
 TEST(RowEffects, NoteDelayKeepsTheOldNoteUntilItsTick)

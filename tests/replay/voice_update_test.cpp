@@ -21,10 +21,10 @@ protected:
     void full_volume_note()
     {
         channel->volume = 64;
-        channel->volume_envelope_value = 64;
+        channel->volume_envelope.value = 64;
         channel->fadeout_volume = 65536;
         channel->pan = 128;
-        channel->panning_envelope_value = 32;
+        channel->panning_envelope.value = 32;
         channel->period = 1712;
     }
     Song song{};
@@ -106,7 +106,7 @@ TEST_F(VoiceUpdate, PanningEnvelopeSwingsLessNearTheSides)
     full_volume_note();
     for (const Case& c : cases) {
         channel->pan = c.pan;
-        channel->panning_envelope_value = c.envelope;
+        channel->panning_envelope.value = c.envelope;
         channel->pending = PENDING_PAN;
         update_voice(channel, &sample, &song);
         EXPECT_EQ(channel->voice->pan, c.voice_pan) << c.pan << " " << c.envelope;
@@ -178,7 +178,7 @@ TEST(ResetChannel, RestartsTheInstrumentState)
     sample.panning = 200;
     TrackChannel channel{};
     channel.key_off = 1;
-    channel.volume_envelope_done = 1;
+    channel.volume_envelope.done = 1;
     channel.auto_vibrato_ticks = 5;
     channel.tremor_counter = 3;
     channel.vibrato_position = 10;
@@ -187,11 +187,11 @@ TEST(ResetChannel, RestartsTheInstrumentState)
     reset_channel(&channel, &sample);
     EXPECT_EQ(channel.volume, 48);
     EXPECT_EQ(channel.pan, 200);
-    EXPECT_EQ(channel.volume_envelope_value, 64);
-    EXPECT_EQ(channel.panning_envelope_value, 32);
+    EXPECT_EQ(channel.volume_envelope.value, 64);
+    EXPECT_EQ(channel.panning_envelope.value, 32);
     EXPECT_EQ(channel.fadeout_volume, 65536);
     EXPECT_EQ(channel.key_off, 0);
-    EXPECT_EQ(channel.volume_envelope_done, 0);
+    EXPECT_EQ(channel.volume_envelope.done, 0);
     EXPECT_EQ(channel.auto_vibrato_ticks, 0);
     EXPECT_EQ(channel.tremor_counter, 0);
     EXPECT_EQ(channel.vibrato_position, 0);

@@ -4,8 +4,12 @@
 
 #include "platform/soft/soft_graphics.h"
 #include "soft_fixture.h"
+#include "support/case_name.h"
+#include "support/live_objects_printer.h"
 
 namespace {
+
+using case_printing::PrintTo;
 
 std::vector<TestVertex> square(float left, float top, float size, uint32_t colour)
 {
@@ -70,6 +74,7 @@ TEST_F(SoftDeviceTest, LocksAndContextsFollowTheWindowsRules)
     EXPECT_EQ(strip->unlock_rect(), DEVICE_INVALID_CALL);
     // While the context is out the surface can still be locked and written.
     ASSERT_EQ(strip->get_dc(&dc), DEVICE_OK);
+    EXPECT_EQ(soft_live_objects().device_contexts, 1);
     DeviceContext* second = nullptr;
     EXPECT_EQ(strip->get_dc(&second), DEVICE_INVALID_CALL);
     ASSERT_EQ(strip->lock_rect(&locked, nullptr, 0), DEVICE_OK);
@@ -140,8 +145,10 @@ TEST(SoftDeviceObjects, ReferenceCountsKeepOwnersAliveUntilTheLastRelease)
     // A released texture that is still bound stays usable by the device.
     device->set_texture(0, texture);
     EXPECT_EQ(texture->release(), 0u);
+    EXPECT_EQ(soft_live_objects().textures, 1);
     EXPECT_EQ(surface->release(), 0u);
     EXPECT_EQ(back_buffer->release(), 0u);  // the last reference: device and Direct3D go
+    EXPECT_EQ(soft_live_objects(), SoftLiveObjects{});
 }
 
 TEST_F(SoftDeviceTest, PresentShowsTheBackBufferAndCallsTheHook)
@@ -383,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
                       [](P*, uint32_t*, uint32_t*, uint32_t* behaviour) { *behaviour = 0; }},
         ParameterCase{"two_vertex_processings",
                       [](P*, uint32_t*, uint32_t*, uint32_t* behaviour) { *behaviour = 0x60; }}),
-    [](const auto& case_info) { return std::string(case_info.param.name); });
+    case_name<ParameterCase>);
 
 TEST(SoftDeviceObjects, CreateDeviceFillsInWhatWindowsFillsIn)
 {

@@ -3,8 +3,11 @@
 #include <cmath>
 
 #include "soft_fixture.h"
+#include "support/case_name.h"
 
 namespace {
+
+using case_printing::PrintTo;
 
 constexpr uint32_t ONE_STEP = 0x00010101;  // added once per covering triangle
 constexpr uint32_t BLEND_INVSRCCOLOR_VALUE = 4;
@@ -51,11 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MeshCase{"half-pixel corners", 0.5f, 0.5f, 1, 1, 32, 24},
                       MeshCase{"fractional corners", 0.375f, 0.625f, 1, 1, 32, 24},
                       MeshCase{"centres on the far edges", 2.0f, 3.0f, 2, 3, 33, 26}),
-    [](const auto& case_info) {
-        std::string name = case_info.param.name;
-        for (char& c : name) c = c == ' ' || c == '-' ? '_' : c;
-        return name;
-    });
+    case_name<MeshCase>);
 
 TEST_F(SoftDeviceTest, FanOfManyTrianglesCoversItsPolygonOnce)
 {
@@ -84,6 +83,12 @@ struct CullCase {
     bool clockwise;
     bool drawn;
 };
+
+void PrintTo(const CullCase& c, std::ostream* out)
+{
+    *out << "cull mode " << c.cull_mode << (c.clockwise ? ", clockwise" : ", counter-clockwise")
+         << (c.drawn ? ", drawn" : ", culled");
+}
 
 class CullTest : public SoftDeviceTest, public ::testing::WithParamInterface<CullCase> {};
 
@@ -156,13 +161,14 @@ TEST_P(SamplingTest, PointSamplesTheTexelUnderThePixelCentreWithWrap)
               vertex(c.left, c.right, 0x00FFFFFF, c.first, c.last)});
     const Pixels pixels = back_pixels();
     const auto texel_of = [&c](int32_t p) {
-        const double u = c.first + (p - c.left) * (c.last - c.first) / (c.right - c.left);
+        const double u = c.first + (float(p) - c.left) * (c.last - c.first) / (c.right - c.left);
         const auto texel = static_cast<int32_t>(std::floor(u * 4));
         return ((texel % 4) + 4) % 4;
     };
     for (int32_t y = 0; y < 20; ++y) {
         for (int32_t x = 0; x < 20; ++x) {
-            const bool inside = x >= c.left && x < c.right && y >= c.left && y < c.right;
+            const float fx = float(x), fy = float(y);
+            const bool inside = fx >= c.left && fx < c.right && fy >= c.left && fy < c.right;
             // The X8R8G8B8 back buffer drops the texel's alpha.
             const uint32_t expected =
                 inside ? test_texel(texel_of(x), texel_of(y)) & 0x00FFFFFF : 0;
@@ -176,8 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SamplingCase{"one_texel_per_pixel_twice_round", 0, 8, 0, 2},
                       SamplingCase{"negative_start_wraps", 0, 8, -0.25f, 1.75f},
                       SamplingCase{"far_start_wraps", 2, 10, 7.0f, 9.0f},
-                      SamplingCase{"magnified", 0, 16, 0, 1},
-                      SamplingCase{"minified", 0, 4, 0, 2}));
+                      SamplingCase{"magnified", 0, 16, 0, 1}, SamplingCase{"minified", 0, 4, 0, 2}),
+    case_name<SamplingCase>);
 
 struct ModulateCase {
     const char* name;
@@ -215,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, ModulateTest,
                          ::testing::Values(ModulateCase{"uniform_flat", true, true},
                                            ModulateCase{"uniform_gouraud", true, false},
                                            ModulateCase{"fetched_flat", false, true},
-                                           ModulateCase{"fetched_gouraud", false, false}));
+                                           ModulateCase{"fetched_gouraud", false, false}),
+                         case_name<ModulateCase>);
 
 struct BlendCase {
     const char* name;
@@ -262,6 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BlendCase{"disabled_replaces", false, BLEND_ONE, BLEND_ONE, 0x00F01010,
                                 0x00203040, 0x00203040},
                       BlendCase{"alpha_is_never_stored", false, BLEND_ONE, BLEND_ZERO, 0,
-                                0xFF203040, 0x00203040}));
+                                0xFF203040, 0x00203040}),
+    case_name<BlendCase>);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/soft/soft_graphics.h"
+#include "support/live_objects_printer.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ void SoftDeviceTest::TearDown()
     if (back_buffer) back_buffer->release();
     EXPECT_EQ(device->release(), 0u);
     EXPECT_EQ(direct3d->release(), 0u);
+    EXPECT_EQ(soft_live_objects(), SoftLiveObjects{}) << "left over by the test";
 }
 
 void SoftDeviceTest::draw_fan(const std::vector<TestVertex>& vertices)

@@ -120,7 +120,7 @@ TEST(SongEnd, CountsTheFramesOfEveryTempo)
     put_cell(xm, 0, 2, 0, {0, 0, 0, SPEED, 250});  // 250 BPM from row 2: 441 frames a tick
     const SongEnd end = end_of(xm);
     EXPECT_EQ(end.ticks, 6 + 3 + 3 + 3);
-    EXPECT_EQ(end.frames, ROW_FRAMES + 3 * TICK_FRAMES + 2 * 3 * 441);
+    EXPECT_EQ(end.frames, ROW_FRAMES + 3 * TICK_FRAMES + int64_t{2} * 3 * 441);
 }
 
 TEST(SongEnd, APassThatGoesOnStopsAtTheLimit)

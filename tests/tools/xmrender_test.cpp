@@ -21,7 +21,7 @@
 namespace {
 
 constexpr size_t WAV_HEADER_SIZE = 44;
-constexpr int64_t ROW_FRAMES = 6 * 882;
+constexpr int64_t ROW_FRAMES = int64_t{6} * 882;
 constexpr int64_t RAMP_FRAMES = 128;
 
 const std::string XMRENDER = XMRENDER_PROGRAM;
@@ -70,8 +70,8 @@ TEST_F(Xmrender, RendersOnePassWithTheRampDownByDefault)
     int32_t loudest = 0;
     for (int16_t value : plain) loudest = std::max(loudest, std::abs(int32_t(value)));
     EXPECT_GT(std::abs(values[plain.size()]), loudest / 2);
-    EXPECT_LE(std::abs(values[values.size() - 2]), 2 * loudest / RAMP_FRAMES);
-    EXPECT_LE(std::abs(values[values.size() - 1]), 2 * loudest / RAMP_FRAMES);
+    EXPECT_LE(std::abs(values[values.size() - 2]), 2 * int64_t{loudest} / RAMP_FRAMES);
+    EXPECT_LE(std::abs(values[values.size() - 1]), 2 * int64_t{loudest} / RAMP_FRAMES);
 }
 
 TEST_F(Xmrender, LoopsAndSecondsSetTheLength)
@@ -81,7 +81,7 @@ TEST_F(Xmrender, LoopsAndSecondsSetTheLength)
         const char* options;
         int64_t frames;
     } cases[] = {
-        {"--loops 3", 3 * 8 * ROW_FRAMES + RAMP_FRAMES},
+        {"--loops 3", 3 * (8 * ROW_FRAMES) + RAMP_FRAMES},
         {"--seconds 2.5", 110250},  // past the end, without a ramp-down
     };
     for (const auto& c : cases) {

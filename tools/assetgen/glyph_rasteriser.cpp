@@ -45,7 +45,7 @@ GlyphBitmap render_glyph(int font, char32_t character, const GlyphStyle& style)
     FT_Set_Transform(face, &matrix, nullptr);
 
     FT_Int32 flags = style.hinted ? FT_LOAD_TARGET_LIGHT : FT_LOAD_NO_HINTING;
-    if (FT_Load_Char(face, character, flags | FT_LOAD_NO_BITMAP) != 0) return glyph;
+    if (FT_Load_Char(face, character, static_cast<FT_Int32>(flags | FT_LOAD_NO_BITMAP)) != 0) return glyph;
     FT_GlyphSlot slot = face->glyph;
     if (style.embolden > 0.0 && slot->format == FT_GLYPH_FORMAT_OUTLINE)
         FT_Outline_Embolden(&slot->outline, static_cast<FT_Pos>(std::lround(style.embolden * 64.0)));
@@ -56,7 +56,7 @@ GlyphBitmap render_glyph(int font, char32_t character, const GlyphStyle& style)
     glyph.height = static_cast<int>(bitmap.rows);
     glyph.left = slot->bitmap_left;
     glyph.top = slot->bitmap_top;
-    glyph.advance = slot->advance.x / 64.0;
+    glyph.advance = static_cast<double>(slot->advance.x) / 64.0;
     glyph.coverage.resize(static_cast<size_t>(glyph.width) * glyph.height);
     for (int y = 0; y < glyph.height; ++y)
         for (int x = 0; x < glyph.width; ++x)

@@ -43,7 +43,7 @@ bool parse_note(const std::string& text, uint8_t& note)
     static constexpr char NAMES[] = "C-C#D-D#E-F-F#G-G#A-A#B-";
     if (text.size() != 3 || text[2] < '0' || text[2] > '7') return false;
     for (int semitone = 0; semitone < 12; ++semitone) {
-        if (text[0] == NAMES[2 * semitone] && text[1] == NAMES[2 * semitone + 1]) {
+        if (text[0] == NAMES[2 * ptrdiff_t{semitone}] && text[1] == NAMES[2 * ptrdiff_t{semitone} + 1]) {
             note = static_cast<uint8_t>((text[2] - '0') * 12 + semitone + 1);
             return true;
         }
@@ -51,7 +51,7 @@ bool parse_note(const std::string& text, uint8_t& note)
     return false;
 }
 
-bool parse_cell(const std::string& text, XmCell& cell)
+bool parse_cell(const std::string& text, NoteCell& cell)
 {
     std::istringstream fields(text);
     std::string note, instrument, volume, effect, extra;
@@ -108,22 +108,22 @@ bool read_pattern(const std::string& path, int channel_count, XmPattern& pattern
         std::string row_token;
         row_text >> row_token;
         if (static_cast<int>(columns.size()) != channel_count + 1 || !parse_hex(row_token, row) ||
-            row != pattern.row_count || row >= MAX_ROWS) {
-            error = where(path, line_number) + "expected row " + std::to_string(pattern.row_count) + " with " +
+            row != pattern.rows || row >= MAX_ROWS) {
+            error = where(path, line_number) + "expected row " + std::to_string(pattern.rows) + " with " +
                     std::to_string(channel_count) + " cells";
             return false;
         }
         for (int channel = 0; channel < channel_count; ++channel) {
-            XmCell cell;
+            NoteCell cell{};
             if (!parse_cell(columns[channel + 1], cell)) {
                 error = where(path, line_number) + "cannot read cell of channel " + std::to_string(channel + 1);
                 return false;
             }
             pattern.cells.push_back(cell);
         }
-        ++pattern.row_count;
+        ++pattern.rows;
     }
-    if (pattern.row_count == 0) {
+    if (pattern.rows == 0) {
         error = path + ": no rows";
         return false;
     }
@@ -160,7 +160,7 @@ bool read_song_file(const std::string& path, XmSong& song, std::string& error)
             while (ok && fields >> entry) {
                 int pattern = 0;
                 ok = parse_hex(entry, pattern) && pattern < MAX_PATTERNS;
-                song.order.push_back(static_cast<uint8_t>(pattern));
+                song.orders.push_back(static_cast<uint8_t>(pattern));
             }
         } else {
             ok = false;
@@ -177,7 +177,8 @@ bool read_song_file(const std::string& path, XmSong& song, std::string& error)
 
 bool read_score(const std::string& folder, int channel_count, XmSong& song, std::string& error)
 {
-    song.channel_count = channel_count;
+    song.channels = static_cast<uint16_t>(channel_count);
+    song.orders.clear();  // song.txt gives the whole list
     if (!read_song_file(folder + "/song.txt", song, error)) return false;
     for (int index = 0; index < MAX_PATTERNS; ++index) {
         char name[32];
@@ -185,16 +186,17 @@ bool read_score(const std::string& folder, int channel_count, XmSong& song, std:
         std::string path = folder + name;
         if (!std::ifstream(path)) break;
         XmPattern pattern;
+        pattern.rows = 0;  // counted as the rows are read
         if (!read_pattern(path, channel_count, pattern, error)) return false;
         song.patterns.push_back(pattern);
     }
-    for (uint8_t entry : song.order) {
+    for (uint8_t entry : song.orders) {
         if (entry >= song.patterns.size()) {
             error = folder + "/song.txt: the order list names pattern " + std::to_string(entry) + ", which has no file";
             return false;
         }
     }
-    if (song.order.empty() || song.restart_position >= static_cast<int>(song.order.size())) {
+    if (song.orders.empty() || song.restart_position >= song.orders.size()) {
         error = folder + "/song.txt: the order list is empty or the restart position lies beyond it";
         return false;
     }

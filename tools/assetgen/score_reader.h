@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "tools/assetgen/xm_writer.h"
+#include "tools/xm_writer/xm_writer.h"
 
 // Fills everything but the instruments; false with a message naming file and line on error.
 bool read_score(const std::string& folder, int channel_count, XmSong& song, std::string& error);

@@ -6,8 +6,8 @@
 #include "module/xm_loader.h"
 #include "tools/assetgen/score_reader.h"
 #include "tools/assetgen/tune_instruments.h"
-#include "tools/assetgen/xm_writer.h"
 #include "tools/module_source/module_source.h"
+#include "tools/xm_writer/xm_writer.h"
 
 namespace {
 
@@ -22,11 +22,12 @@ std::vector<uint8_t> make_tune(const std::string& score_folder, std::string& err
 {
     XmSong song;
     if (!read_score(score_folder, TUNE_CHANNELS, song, error)) return {};
-    song.linear_frequencies = false;  // Amiga periods
+    song.tracker = "assetgen";
+    song.flags = 0;  // Amiga periods
     song.instruments = make_tune_instruments();
     for (const XmPattern& pattern : song.patterns) {
-        for (const XmCell& cell : pattern.cells) {
-            if (cell.instrument > song.instruments.size() || (cell.instrument && song.instruments[cell.instrument - 1].sample.empty())) {
+        for (const NoteCell& cell : pattern.cells) {
+            if (cell.instrument > song.instruments.size() || (cell.instrument && song.instruments[cell.instrument - 1].samples.empty())) {
                 error = "the score plays instrument " + std::to_string(cell.instrument) + ", which has no sample";
                 return {};
             }

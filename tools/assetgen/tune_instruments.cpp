@@ -27,26 +27,26 @@ private:
 };
 
 // Scales to the full 8-bit range, peak at 127.
-std::vector<int8_t> to_8_bit(const std::vector<double>& wave)
+std::vector<int16_t> to_8_bit(const std::vector<double>& wave)
 {
     double peak = 1e-9;
     for (double v : wave) peak = std::max(peak, std::fabs(v));
-    std::vector<int8_t> out(wave.size());
+    std::vector<int16_t> out(wave.size());
     for (size_t i = 0; i < wave.size(); ++i)
-        out[i] = static_cast<int8_t>(std::clamp(std::lround(wave[i] / peak * 127.0), -127L, 127L));
+        out[i] = static_cast<int16_t>(std::clamp(std::lround(wave[i] / peak * 127.0), -127L, 127L));
     return out;
 }
 
 // Tuning for a waveform of `period` frames a cycle: the relative note and finetune that make
 // note C-4 sound at C-4. The playback rate is 8363 Hz times 2^(semitones / 12), and the pitch
 // is that rate divided by the period. Amiga periods know finetune in steps of 16.
-void tune_to_period(XmInstrument& instrument, int period)
+void tune_to_period(XmSample& sample, int period)
 {
     double semitones = 12.0 * std::log2(C4_FREQUENCY * period / C4_RATE);
     int whole = static_cast<int>(std::floor(semitones + 0.5));
     int finetune = static_cast<int>(std::lround((semitones - whole) * 8.0)) * 16;
-    instrument.relative_note = static_cast<int8_t>(whole);
-    instrument.finetune = static_cast<int8_t>(std::clamp(finetune, -128, 112));
+    sample.relative_note = static_cast<int8_t>(whole);
+    sample.finetune = static_cast<int8_t>(std::clamp(finetune, -128, 112));
 }
 
 // Band-limited waveforms from their harmonics, phase in cycles; `roll_off` is the harmonic
@@ -75,6 +75,7 @@ double pulse(double phase, double duty, int harmonics, double roll_off)
 XmInstrument kick()
 {
     XmInstrument instrument;
+    XmSample& sample = instrument.samples.emplace_back();  // the one sample
     instrument.name = "kick";
     const int length = 4200;
     std::vector<double> wave(length);
@@ -89,15 +90,16 @@ XmInstrument kick()
         wave[i] = std::tanh(1.8 * (body + click));
         wave[i] *= std::min(1.0, (length - i) / 400.0);  // no step at the end
     }
-    instrument.sample = to_8_bit(wave);
-    instrument.relative_note = DRUM_RELATIVE_NOTE;
-    instrument.volume = 64;
+    sample.frames = to_8_bit(wave);
+    sample.relative_note = DRUM_RELATIVE_NOTE;
+    sample.volume = 64;
     return instrument;
 }
 
 XmInstrument snare()
 {
     XmInstrument instrument;
+    XmSample& sample = instrument.samples.emplace_back();  // the one sample
     instrument.name = "snare";
     const int length = 4700;
     std::vector<double> wave(length);
@@ -115,16 +117,17 @@ XmInstrument snare()
         wave[i] = std::tanh(1.4 * (0.75 * tone + 1.1 * rattle));
         wave[i] *= std::min(1.0, (length - i) / 300.0);
     }
-    instrument.sample = to_8_bit(wave);
-    instrument.relative_note = DRUM_RELATIVE_NOTE;
-    instrument.volume = 52;
-    instrument.panning = 120;
+    sample.frames = to_8_bit(wave);
+    sample.relative_note = DRUM_RELATIVE_NOTE;
+    sample.volume = 52;
+    sample.panning = 120;
     return instrument;
 }
 
 XmInstrument hihat()
 {
     XmInstrument instrument;
+    XmSample& sample = instrument.samples.emplace_back();  // the one sample
     instrument.name = "hihat";
     const int length = 1700;
     std::vector<double> wave(length);
@@ -137,16 +140,17 @@ XmInstrument hihat()
         previous = white;
         wave[i] = high * std::exp(-t / 0.03);
     }
-    instrument.sample = to_8_bit(wave);
-    instrument.relative_note = DRUM_RELATIVE_NOTE;
-    instrument.volume = 36;
-    instrument.panning = 156;
+    sample.frames = to_8_bit(wave);
+    sample.relative_note = DRUM_RELATIVE_NOTE;
+    sample.volume = 36;
+    sample.panning = 156;
     return instrument;
 }
 
 XmInstrument crash()
 {
     XmInstrument instrument;
+    XmSample& sample = instrument.samples.emplace_back();  // the one sample
     instrument.name = "crash";
     const double rate = 12530.0;  // relative note 7: C-4 plays at this rate
     const int length = 8800;
@@ -167,9 +171,9 @@ XmInstrument crash()
         wave[i] = std::tanh(1.5 * (0.55 * wash + body));
         wave[i] *= std::min(1.0, (length - i) / 600.0);
     }
-    instrument.sample = to_8_bit(wave);
-    instrument.relative_note = 7;
-    instrument.volume = 50;
+    sample.frames = to_8_bit(wave);
+    sample.relative_note = 7;
+    sample.volume = 50;
     return instrument;
 }
 
@@ -179,6 +183,7 @@ XmInstrument tone(const char* name, int period, int attack_cycles, int loop_cycl
                   const std::function<double(double phase, double attack, double loop)>& shape)
 {
     XmInstrument instrument;
+    XmSample& sample = instrument.samples.emplace_back();  // the one sample
     instrument.name = name;
     int attack_length = period * attack_cycles;
     int loop_length = period * loop_cycles;
@@ -189,23 +194,24 @@ XmInstrument tone(const char* name, int period, int attack_cycles, int loop_cycl
         double loop = i < attack_length ? 0.0 : static_cast<double>(i - attack_length) / loop_length;
         wave[static_cast<size_t>(i)] = shape(phase, attack, loop);
     }
-    instrument.sample = to_8_bit(wave);
-    instrument.loop_start = static_cast<uint32_t>(attack_length);
-    instrument.loop_length = static_cast<uint32_t>(loop_length);
-    tune_to_period(instrument, period);
+    sample.frames = to_8_bit(wave);
+    sample.loop_type = 1;  // forward
+    sample.loop_start = static_cast<uint32_t>(attack_length);
+    sample.loop_length = static_cast<uint32_t>(loop_length);
+    tune_to_period(sample, period);
     return instrument;
 }
 
 void set_envelope(XmInstrument& instrument, std::initializer_list<std::pair<int, int>> points, int sustain)
 {
     XmEnvelope& envelope = instrument.volume_envelope;
-    envelope.point_count = 0;
-    for (auto [x, y] : points) {
-        envelope.x[envelope.point_count] = static_cast<uint16_t>(x);
-        envelope.y[envelope.point_count] = static_cast<uint16_t>(y);
-        ++envelope.point_count;
+    for (auto [x, y] : points)
+        envelope.points.push_back({static_cast<uint16_t>(x), static_cast<uint16_t>(y)});
+    envelope.flags = ENVELOPE_ON;
+    if (sustain >= 0) {
+        envelope.flags |= ENVELOPE_SUSTAIN;
+        envelope.sustain_point = static_cast<uint8_t>(sustain);
     }
-    envelope.sustain_point = sustain;
 }
 
 XmInstrument bass()
@@ -215,9 +221,10 @@ XmInstrument bass()
         double roll_off = 5.0 + 12.0 * attack * attack;
         return saw(phase, 24, roll_off) + 0.6 * std::sin(2.0 * PI * phase);
     });
+    XmSample& sample = instrument.samples.front();
     set_envelope(instrument, {{0, 64}, {8, 50}, {40, 42}}, 2);
     instrument.fadeout = 3000;
-    instrument.volume = 52;
+    sample.volume = 52;
     return instrument;
 }
 
@@ -229,10 +236,11 @@ XmInstrument lead()
         double roll_off = 9.0 + 8.0 * attack;
         return pulse(phase, duty, 16, roll_off) + 0.35 * saw(phase, 16, roll_off);
     });
+    XmSample& sample = instrument.samples.front();
     set_envelope(instrument, {{0, 48}, {2, 64}, {14, 54}}, 2);
     instrument.fadeout = 4000;
-    instrument.volume = 58;
-    instrument.panning = 112;
+    sample.volume = 58;
+    sample.panning = 112;
     return instrument;
 }
 
@@ -242,9 +250,10 @@ XmInstrument chord_pluck()
     XmInstrument instrument = tone("chords", 64, 4, 4, [](double phase, double attack, double) {
         return pulse(phase, 0.3, 16, 10.0 + 6.0 * attack);
     });
+    XmSample& sample = instrument.samples.front();
     set_envelope(instrument, {{0, 64}, {6, 38}, {20, 20}, {50, 8}, {90, 0}}, -1);
-    instrument.volume = 34;
-    instrument.panning = 164;
+    sample.volume = 34;
+    sample.panning = 164;
     return instrument;
 }
 
@@ -257,10 +266,11 @@ XmInstrument pad()
         double flat = phase - loop;    // one cycle less
         return saw(phase, 12, 4.5) + 0.8 * saw(sharp, 12, 4.5) + 0.8 * saw(flat, 12, 4.5);
     });
+    XmSample& sample = instrument.samples.front();
     set_envelope(instrument, {{0, 0}, {20, 46}, {60, 64}}, 2);
     instrument.fadeout = 700;
-    instrument.volume = 40;
-    instrument.panning = 96;
+    sample.volume = 40;
+    sample.panning = 96;
     instrument.vibrato_sweep = 40;
     instrument.vibrato_depth = 2;
     instrument.vibrato_rate = 10;
@@ -287,7 +297,7 @@ constexpr const char* SLOT_MESSAGES[] = {
 std::vector<XmInstrument> make_tune_instruments()
 {
     std::vector<XmInstrument> instruments = {kick(), snare(), hihat(), bass(), lead(), chord_pluck(), pad(), crash()};
-    for (XmInstrument& instrument : instruments) instrument.sample_name = instrument.name;
+    for (XmInstrument& instrument : instruments) instrument.samples.front().name = instrument.name;
     size_t messages = sizeof(SLOT_MESSAGES) / sizeof(SLOT_MESSAGES[0]);
     for (size_t i = 0; instruments.size() < TUNE_INSTRUMENT_SLOTS; ++i) {
         XmInstrument empty;

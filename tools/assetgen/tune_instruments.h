@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "tools/assetgen/xm_writer.h"
+#include "tools/xm_writer/xm_writer.h"
 
 constexpr int TUNE_INSTRUMENT_SLOTS = 31;
 

@@ -39,7 +39,10 @@ struct Agreement {
     long identical = 0;
     int largest = 0;
 
-    double identical_percent() const { return pixels ? 100.0 * identical / pixels : 100.0; }
+    double identical_percent() const
+    {
+        return pixels ? 100.0 * double(identical) / double(pixels) : 100.0;
+    }
     bool within(const Bound& bound) const
     {
         return !bound.given || (identical_percent() >= bound.min_identical_percent &&

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "gfx/frame.h"
@@ -35,7 +36,7 @@ void mark_logo_ties(std::vector<bool>* open)
 void mark_sprites(std::vector<bool>* open)
 {
     for (int q = 0; q < SPRITE_QUADS; ++q) {
-        const ScreenVertex* quad = sprite_vertices + 4 * q;
+        const ScreenVertex* quad = sprite_vertices + 4 * ptrdiff_t{q};
         if (!(quad[1].x > quad[0].x)) continue;
         mark(open, int(std::ceil(quad[0].x)), int(std::ceil(quad[0].y)), int(std::ceil(quad[1].x)),
              int(std::ceil(quad[2].y)));

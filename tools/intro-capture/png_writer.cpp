@@ -47,9 +47,10 @@ bool write_png(const char* path, const uint32_t* pixels, int32_t pitch, uint32_t
     for (uint32_t y = 0; y < height; ++y) {
         const uint32_t* source = pixels + size_t(y) * (pitch / 4);
         for (uint32_t x = 0; x < width; ++x) {
-            row[3 * x] = png_byte(source[x] >> 16);
-            row[3 * x + 1] = png_byte(source[x] >> 8);
-            row[3 * x + 2] = png_byte(source[x]);
+            png_byte* rgb = &row[3 * size_t{x}];
+            rgb[0] = png_byte(source[x] >> 16);
+            rgb[1] = png_byte(source[x] >> 8);
+            rgb[2] = png_byte(source[x]);
         }
         png_write_row(png, row.data());
     }
