@@ -29,7 +29,7 @@ fi
 export PATH=/usr/bin:$PATH
 export NODE_PATH=/usr/share/nodejs
 mkdir -p build-web
-if ! emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >build-web/configure.log 2>&1; then
+if ! emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=MinSizeRel >build-web/configure.log 2>&1; then
   cat build-web/configure.log >&2
   exit 1
 fi
