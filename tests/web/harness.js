@@ -4,7 +4,8 @@
 // the native files compared with, and a page that collects its errors.
 //
 // Environment: INTRO_SITE (the built site), INTRO_NATIVE_FRAME (the native capture's PNG of
-// frame INTRO_FRAME), INTRO_NATIVE_SOUND (the native render's WAV of INTRO_SOUND_SECONDS).
+// frame INTRO_FRAME), INTRO_NATIVE_SOUND (the native render's WAV of INTRO_SOUND_SECONDS),
+// INTRO_SHOTS (a folder for screenshots to look at; none are taken without it).
 const {spawn, execFileSync} = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -89,6 +90,14 @@ async function watchedPage(browser, errors) {
   return page;
 }
 
+// BROWSER-NAME.png in INTRO_SHOTS.
+async function screenshot(page, name) {
+  const folder = process.env.INTRO_SHOTS;
+  if (!folder) return;
+  fs.mkdirSync(folder, {recursive: true});
+  await page.screenshot({path: path.join(folder, `${browserName}-${name}.png`)});
+}
+
 // The native frame as RGB bytes, decoded by ImageMagick.
 function nativeFrameRgb() {
   return execFileSync('convert', [nativeFrame, '-depth', '8', 'rgb:-'], {maxBuffer: 1 << 24});
@@ -119,5 +128,5 @@ function firstDifference(a, b) {
 
 module.exports = {
   browserName, site, frameNumber, soundSeconds, nativeFrame, nativeSound, INSECURE_HOST, sleep,
-  serve, launch, watchedPage, nativeFrameRgb, nativeSoundBytes, canvasRgb, firstDifference,
+  serve, launch, watchedPage, screenshot, nativeFrameRgb, nativeSoundBytes, canvasRgb, firstDifference,
 };
