@@ -89,8 +89,11 @@ test(`the page in headless ${h.browserName}`, {timeout: 240000}, async (t) => {
     });
   }
 
+  // Headless Chromium's full screen is its window; headless Firefox's has a size of its own
+  // (1366 x 768), so there only that case runs.
   const screens = [
     // [screen width, height, picture width, height, sharp]
+    [1366, 768, 1024, 768, false],
     [1280, 800, 1066.67, 800, false],
     [1920, 1080, 1440, 1080, false],
     [1600, 1200, 1600, 1200, true],
@@ -98,7 +101,7 @@ test(`the page in headless ${h.browserName}`, {timeout: 240000}, async (t) => {
   ];
   for (const [width, height, pictureWidth, pictureHeight, sharp] of screens) {
     await t.test(`Yes on a ${width} x ${height} screen shows the picture ${pictureWidth} x ` +
-                 `${pictureHeight}, ${sharp ? 'by a whole number' : 'smoothly'}`, async () => {
+                 `${pictureHeight}, ${sharp ? 'by a whole number' : 'smoothly'}`, async (st) => {
       const page = await h.watchedPage(browser, errors);
       await page.setViewport({width, height});
       await page.goto(address);
@@ -106,6 +109,12 @@ test(`the page in headless ${h.browserName}`, {timeout: 240000}, async (t) => {
       await page.click('#yes');
       await page.waitForFunction(() => introTest.framesDrawn > 10, {timeout: 30000});
       assert.equal(await page.evaluate(() => document.fullscreenElement?.id), 'screen');
+      const screen = await page.evaluate(() => [innerWidth, innerHeight]);
+      if (screen[0] !== width || screen[1] !== height) {
+        st.skip(`full screen here is ${screen[0]} x ${screen[1]}`);
+        await page.close();
+        return;
+      }
       const shown = await page.evaluate(() => {
         const box = canvas.getBoundingClientRect();
         return {width: box.width, height: box.height, sharp: canvas.classList.contains('sharp')};
@@ -113,7 +122,7 @@ test(`the page in headless ${h.browserName}`, {timeout: 240000}, async (t) => {
       assert.ok(Math.abs(shown.width - pictureWidth) < 0.5 &&
                 Math.abs(shown.height - pictureHeight) < 0.5, JSON.stringify(shown));
       assert.equal(shown.sharp, sharp);
-      if (width === 1280) await h.screenshot(page, 'full-screen-1280x800');
+      await h.screenshot(page, `full-screen-${width}x${height}`);
       await page.close();
     });
   }
