@@ -3,7 +3,7 @@
 # unit tests built by g++, the same built by clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the playback tests under ThreadSanitizer, two minutes of fuzzing,
 # the Windows cross build (its size and DLLs checked; under Wine its sound and its frames
-# against the native ones), and the web build in headless Chromium.
+# against the native ones), and the web build in headless Chromium and Firefox ESR.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -50,6 +50,6 @@ scripts/windows-frames.sh build-win32/tools/intro-capture-win32/intro-capture-wi
   build/tools/intro-capture/intro-capture build/tools/frame-compare/frame-compare \
   build-win32/windows-frames
 
-step "web intro in headless Chromium"
+step "web intro in headless Chromium and Firefox ESR"
 scripts/web-check.sh build/tools/intro-capture/intro-capture build/tools/xmrender/xmrender \
   build-web/web-check
