@@ -28,6 +28,7 @@ fi
 # under /usr/share/nodejs.
 export PATH=/usr/bin:$PATH
 export NODE_PATH=/usr/share/nodejs
+# Built for size (-Os): the site is downloaded by every visitor.
 mkdir -p build-web
 if ! emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=MinSizeRel >build-web/configure.log 2>&1; then
   cat build-web/configure.log >&2
