@@ -2,8 +2,8 @@
 // The page around the intro: Tab stays inside the question; the page fits a 1366 x 657 window
 // without scrolling and scales the canvas down on a narrow screen; Yes shows the picture full
 // screen scaled by a whole number where that fills the screen well and smoothly otherwise; a
-// sound that has not started is told and a click starts it; a canvas without a 2D context
-// shows the failure message.
+// touch screen ends it from full screen; a sound that has not started is told and a click
+// starts it; a canvas without a 2D context shows the failure message.
 const assert = require('node:assert/strict');
 const test = require('node:test');
 const h = require('./harness');
@@ -126,6 +126,25 @@ test(`the page in headless ${h.browserName}`, {timeout: 240000}, async (t) => {
       await page.close();
     });
   }
+
+  await t.test('on a touch screen in full screen, the end control on the picture ends it',
+               async (st) => {
+    const page = await h.watchedPage(browser, errors);
+    await page.setViewport({width: 1280, height: 800, hasTouch: true});
+    await page.goto(address);
+    await page.waitForSelector('#dialog:not([hidden])', {timeout: 30000});
+    if (!await page.evaluate(() => matchMedia('(pointer: coarse)').matches)) {
+      st.skip('no touch screen to emulate here');
+      await page.close();
+      return;
+    }
+    await page.tap('#yes');
+    await page.waitForFunction(() => introTest.framesDrawn > 10, {timeout: 30000});
+    await page.tap('#end-on-picture');
+    await page.waitForFunction(() => introTest.ended !== null, {timeout: 30000});
+    assert.deepEqual(await page.evaluate(() => introTest.ended), {exitCode: 0, threadsRunning: 0});
+    await page.close();
+  });
 
   await t.test('a sound that has not started is told, and a click starts it', async () => {
     const page = await openQuestion(browser, address, errors, soundHeldBack);

@@ -57,7 +57,7 @@ const screenBox = document.getElementById('screen');
 const dialog = document.getElementById('dialog');
 const status = document.getElementById('status');
 const soundButton = document.getElementById('sound');
-const endButton = document.getElementById('end');
+const endButtons = document.querySelectorAll('.end');
 const againButton = document.getElementById('again');
 let runtimeReady = false;
 let answered = false;
@@ -92,8 +92,9 @@ async function hostingProblem() {
     sessionStorage.removeItem(RELOAD_KEY);
     return threadsAvailable() ? null : 'threads';
   }
+  if (!('serviceWorker' in navigator)) return 'worker';
   // Controlled by the service worker and still not isolated: this browser cannot be.
-  if (!('serviceWorker' in navigator) || navigator.serviceWorker.controller) return 'threads';
+  if (navigator.serviceWorker.controller) return 'threads';
   if (sessionStorage.getItem(RELOAD_KEY)) return 'worker';
   try {
     await navigator.serviceWorker.register('isolation_worker.js');
@@ -272,7 +273,7 @@ var introPage = {
   // The program's window shows: frames come from now on, until the end.
   showWindow() {
     status.textContent = 'Esc ends the intro.';
-    endButton.hidden = false;
+    for (const button of endButtons) button.hidden = false;
     if (!animating) {
       animating = true;
       requestAnimationFrame(drawFrames);
@@ -292,7 +293,7 @@ var introPage = {
     if (sound !== null) sound.close();
     sound = null;
     soundButton.hidden = true;
-    endButton.hidden = true;
+    for (const button of endButtons) button.hidden = true;
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     if (context !== null) {
       context.fillStyle = 'black';
@@ -307,12 +308,14 @@ document.getElementById('yes').addEventListener('click', () => answer(IDYES));
 document.getElementById('no').addEventListener('click', () => answer(IDNO));
 document.getElementById('ok').addEventListener('click', () => answer(IDOK));
 soundButton.addEventListener('click', () => { if (sound !== null) sound.resume(); });
-// The end control presses Esc, for screens without a keyboard.
-endButton.addEventListener('click', () => {
-  if (!runtimeReady) return;
-  _web_key(VK_ESCAPE, 1);
-  _web_key(VK_ESCAPE, 0);
-});
+// The end controls press Esc, for screens without a keyboard.
+for (const button of endButtons) {
+  button.addEventListener('click', () => {
+    if (!runtimeReady) return;
+    _web_key(VK_ESCAPE, 1);
+    _web_key(VK_ESCAPE, 0);
+  });
+}
 againButton.addEventListener('click', startProgram);
 document.addEventListener('keydown', onKey);
 document.addEventListener('keyup', onKey);
@@ -321,7 +324,7 @@ document.addEventListener('fullscreenchange', fitFullScreen);
 window.addEventListener('resize', fitFullScreen);
 canvas.addEventListener('contextlost', () => { contextLost = true; tellVisibility(); });
 canvas.addEventListener('contextrestored', () => { contextLost = false; tellVisibility(); });
-hostingProblem().then((problem) => {
+hostingProblem().catch(() => 'worker').then((problem) => {
   if (problem === null) {
     loadProgram();
   } else if (problem !== 'reload') {
