@@ -39,10 +39,12 @@ cmake --build build-web -j"${JOBS:-$(nproc)}" --target intro
 site=build-web/site
 rm -rf "$site"
 mkdir -p "$site"
-cp platform/web/page/* "$site"/
-cp build-web/driver/intro.js build-web/driver/intro.worker.js build-web/driver/intro.wasm "$site"/
-wasm_js=$(cat "$site"/intro.js "$site"/intro.worker.js "$site"/intro.wasm | wc -c)
-echo "web.sh: site in $site (intro wasm + js: $((wasm_js / 1024)) KiB)"
+cp platform/web/page/* build-web/driver/intro.worker.js "$site"/
+# The program and its script are stored gzip-compressed; the page unpacks them.
+for file in intro.js intro.wasm; do
+  gzip -9 -n -c build-web/driver/$file >"$site/$file.gz"
+done
+echo "web.sh: site in $site ($(cat "$site"/* | wc -c) bytes)"
 $build_only && exit 0
 
 exec python3 scripts/serve_site.py "$site" "$port"

@@ -32,7 +32,7 @@ const HOSTING_PROBLEMS = {
   insecure: 'This page plays only over HTTPS, or from this computer as http://localhost/. ' +
             'Open it with https:// in its address.',
   threads: 'This browser cannot play the intro: it needs WebAssembly threads (shared ' +
-           'memory), which current versions of the common browsers have.',
+           'memory) and gzip streams, which current versions of the common browsers have.',
   worker: 'This page could not prepare itself to play (its service worker did not start). ' +
           'Reload the page to try again; private windows may not allow it.',
 };
@@ -65,6 +65,7 @@ let animating = false;
 let contextLost = false;
 let sound = null;
 let image = null;
+const program = {script: null, wasm: null};  // the program's script (a blob URL) and module
 
 function base64(bytes) {
   let text = '';
@@ -77,7 +78,8 @@ function base64(bytes) {
 function threadsAvailable() {
   try {
     new WebAssembly.Memory({initial: 1, maximum: 1, shared: true});
-    return typeof SharedArrayBuffer === 'function' && typeof Atomics === 'object';
+    return typeof SharedArrayBuffer === 'function' && typeof Atomics === 'object' &&
+           typeof DecompressionStream === 'function';
   } catch (error) {
     return false;
   }
@@ -108,21 +110,28 @@ async function hostingProblem() {
 }
 
 // The page's functions call the program's exports and memory views by their own names.
-function bindProgram(program) {
-  for (const name of Object.keys(program)) {
-    if (name.startsWith('_web_') || name.startsWith('HEAP')) window[name] = program[name];
+function bindProgram(instance) {
+  for (const name of Object.keys(instance)) {
+    if (name.startsWith('_web_') || name.startsWith('HEAP')) window[name] = instance[name];
   }
-  introTest.program = program;
+  introTest.program = instance;
 }
 
 // One run of the program: each createIntro makes a new instance of it (its own memory and
-// workers); the page offers the next run once the last one has exited.
+// workers) from the compiled program; the page offers the next run once the last one has
+// exited.
 function startProgram() {
   Object.assign(introTest, {frame: null, sound: null, framesDrawn: 0, ended: null});
   answered = false;
   againButton.hidden = true;
   status.textContent = 'Loading…';
   const settings = {
+    mainScriptUrlOrBlob: program.script,  // for the workers
+    instantiateWasm(imports, receiveInstance) {
+      WebAssembly.instantiate(program.wasm, imports)
+        .then((instance) => receiveInstance(instance, program.wasm));
+      return {};
+    },
     onRuntimeInitialized() {
       bindProgram(settings);
       runtimeReady = true;
@@ -137,13 +146,27 @@ function startProgram() {
   createIntro(settings);
 }
 
-// intro.js, once: it defines createIntro.
-function loadProgram() {
-  const script = document.createElement('script');
-  script.src = 'intro.js';
-  script.onerror = () => { status.textContent = 'The intro could not be loaded.'; };
-  script.onload = startProgram;
-  document.body.appendChild(script);
+// The bytes of a file the site stores gzip-compressed, unpacked (a server that sends it with
+// its Content-Encoding has had the browser unpack it already).
+async function fetchUnpacked(name) {
+  const response = await fetch(name);
+  if (!response.ok) throw new Error(`${name}: ${response.status}`);
+  const bytes = new Uint8Array(await response.arrayBuffer());
+  if (bytes[0] !== 0x1F || bytes[1] !== 0x8B) return bytes;
+  const unpacked = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+  return new Response(unpacked).arrayBuffer();
+}
+
+// The program's script (which defines createIntro) and its compiled WebAssembly, once.
+async function loadProgram() {
+  const [script, wasm] = await Promise.all([fetchUnpacked('intro.js.gz'),
+                                            fetchUnpacked('intro.wasm.gz')]);
+  program.script = URL.createObjectURL(new Blob([script], {type: 'text/javascript'}));
+  program.wasm = await WebAssembly.compile(wasm);
+  const element = document.createElement('script');
+  element.src = program.script;
+  element.onload = startProgram;
+  document.body.appendChild(element);
 }
 
 // Said once the answer is SOUND_START_WAIT_MS old, and again whenever the sound's state changes.
@@ -326,7 +349,7 @@ canvas.addEventListener('contextlost', () => { contextLost = true; tellVisibilit
 canvas.addEventListener('contextrestored', () => { contextLost = false; tellVisibility(); });
 hostingProblem().catch(() => 'worker').then((problem) => {
   if (problem === null) {
-    loadProgram();
+    loadProgram().catch(() => { status.textContent = 'The intro could not be loaded.'; });
   } else if (problem !== 'reload') {
     status.textContent = HOSTING_PROBLEMS[problem];
   }
