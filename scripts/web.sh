@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web intro into build-web/site/ (the page, its scripts and the WebAssembly: every
 # file it needs) and serves it on 127.0.0.1 with the two headers that make the page
-# cross-origin isolated, which its threads need. Usage: scripts/web.sh [--build-only] [PORT]
+# cross-origin isolated, which its threads need (on a server without them the site's service
+# worker adds them). Usage: scripts/web.sh [--build-only] [PORT]
 # (JOBS=N builds with N jobs, all cores by default).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
