@@ -5,8 +5,25 @@
 // touch screen ends it from full screen; a sound that has not started is told and a click
 // starts it; a canvas without a 2D context shows the failure message.
 const assert = require('node:assert/strict');
+const {execFileSync} = require('node:child_process');
 const test = require('node:test');
 const h = require('./harness');
+
+// How many pixels of a width x height screenshot (PNG) are not the colour of the top-left
+// pixel of their scale x scale block: 0 when every picture pixel is shown as one whole block.
+function pixelsOffTheirBlock(png, width, height, scale) {
+  const rgb = execFileSync('convert', ['png:-', '-depth', '8', 'rgb:-'],
+                           {input: png, maxBuffer: 1 << 26});
+  let off = 0;
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const at = (y * width + x) * 3;
+      const block = ((y - y % scale) * width + x - x % scale) * 3;
+      if (rgb.compare(rgb, at, at + 3, block, block + 3) !== 0) ++off;
+    }
+  }
+  return off;
+}
 
 // The first resume of every AudioContext does nothing, as where the browser holds sound back.
 function soundHeldBack() {
@@ -122,6 +139,13 @@ test(`the page in headless ${h.browserName}`, {timeout: 240000}, async (t) => {
       assert.ok(Math.abs(shown.width - pictureWidth) < 0.5 &&
                 Math.abs(shown.height - pictureHeight) < 0.5, JSON.stringify(shown));
       assert.equal(shown.sharp, sharp);
+      if (sharp) {
+        const box = await page.evaluate(() => canvas.getBoundingClientRect().toJSON());
+        const png = await page.screenshot({clip: {x: box.x, y: box.y, width: box.width,
+                                                  height: box.height}});
+        const scale = pictureWidth / 800;
+        assert.equal(pixelsOffTheirBlock(png, pictureWidth, pictureHeight, scale), 0);
+      }
       await h.screenshot(page, `full-screen-${width}x${height}`);
       await page.close();
     });
