@@ -58,7 +58,7 @@ test(`hosting the site in headless ${h.browserName}`, {timeout: 180000}, async (
       await h.sleep(300);
       assert.equal(await page.evaluate(() => typeof createIntro), 'undefined');
       assert.equal(await page.$eval('#dialog', (e) => e.hidden), true);
-      assert.deepEqual(errors.filter((e) => !/^Not allowed to load local resource/.test(e)), []);
+      assert.deepEqual(errors, []);
       await page.close();
     });
   }
