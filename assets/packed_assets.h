@@ -1,5 +1,5 @@
-// The assets that a build stores packed (the Windows program, whose size counts): each one's
-// packed bytes and where unpack_assets puts the asset itself.
+// The assets that a build stores packed (the Windows program and the web site, whose sizes
+// count): each one's packed bytes and where unpack_assets puts the asset itself.
 #pragma once
 
 #include <cstdint>

@@ -113,7 +113,7 @@ web_seconds=5
 (cd "$top/tests/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null &&
   INTRO_SITE="$made/site" INTRO_NAME="$name" INTRO_FRAME=300 INTRO_SOUND_SECONDS=$web_seconds \
   INTRO_NATIVE_FRAME="$frames/frame_00300.png" INTRO_NATIVE_SOUND="$out/web-sound.wav" \
-  node --test) >"$out/web.log" 2>&1 || { cat "$out/web.log"; failed "the site in Chromium"; }
+  node --test intro_web.test.js) >"$out/web.log" 2>&1 || { cat "$out/web.log"; failed "the site in Chromium"; }
 
 if [ "$failures" -gt 0 ]; then
   echo "make-intro-check: $failures failures"

@@ -3,9 +3,9 @@
 # unit tests built by g++, the same built by clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the playback tests under ThreadSanitizer, two minutes of fuzzing,
 # the Windows cross build (its size and DLLs checked; under Wine its sound and its frames
-# against the native ones), the web build in headless Chromium, scripts/make-intro.sh, and last
-# the formatting and clang-tidy check, so that a slip of style does not keep the other steps
-# from running.
+# against the native ones), the web build in headless Chromium and Firefox ESR,
+# scripts/make-intro.sh, and last the formatting and clang-tidy check, so that a slip of style
+# does not keep the other steps from running.
 # The steps run in the order of the table at the end; the first that fails stops the run, and a
 # summary says of every step whether it passed, failed or did not run. The exit code is the
 # failed step's.
@@ -65,7 +65,7 @@ windows_frames() {
     build-win32/windows-frames
 }
 
-web_in_chromium() {
+web_in_browsers() {
   scripts/web-check.sh build/tools/intro-capture/intro-capture build/tools/xmrender/xmrender \
     build-web/web-check
 }
@@ -84,7 +84,7 @@ steps=(
   windows_size         "Windows program's size and DLLs"
   windows_sound        "Windows program under Wine"
   windows_frames       "Windows frames under Wine against the native frames"
-  web_in_chromium      "web intro in headless Chromium"
+  web_in_browsers      "web intro in headless Chromium and Firefox ESR"
   your_own_intro       "your own intro (scripts/make-intro.sh): bad inputs, then one made on Linux, Windows and the web"
   lint                 "formatting and clang-tidy's bug-prone checks"
 )

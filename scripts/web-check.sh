@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the web intro and runs it in the system's headless Chromium (tests/web): frame N of
-# its canvas must equal the native capture's frame N pixel for pixel, and the first seconds
-# its worklet played the native offline render byte for byte.
+# Builds the web site and runs every test of tests/web in headless Chromium and in headless
+# Firefox ESR, with the site served by a plain server on 127.0.0.1: frame N of its canvas must
+# equal the native capture's frame N pixel for pixel, and its sound the native offline render
+# byte for byte. Screenshots of the question, the running intro, the end and full screen are
+# left in OUT_DIR/shots.
 # Usage: scripts/web-check.sh INTRO_CAPTURE XMRENDER OUT_DIR
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,15 +12,21 @@ xmrender=$(realpath "$2")
 out=$(realpath -m "$3")
 frame=300
 sound_seconds=5
+browsers="chromium firefox"
 rm -rf "$out"
 mkdir -p "$out"
 cd "$top"
 
 # Debian's npm comes apart from its nodejs; a machine whose node brings its own npm keeps it.
-if ! command -v npm >/dev/null; then
+missing=""
+command -v npm >/dev/null || missing="$missing npm"
+command -v firefox-esr >/dev/null || missing="$missing firefox-esr"
+if [ -n "$missing" ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q npm
+  $sudo apt-get update -q
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q $missing
 fi
 
 scripts/web.sh --build-only
@@ -27,6 +35,10 @@ scripts/web.sh --build-only
 
 cd tests/web
 npm ci --no-audit --no-fund --loglevel=error
-INTRO_SITE="$top/build-web/site" INTRO_FRAME=$frame INTRO_SOUND_SECONDS=$sound_seconds \
-  INTRO_NATIVE_FRAME="$out/native/$(printf 'frame_%05d.png' "$frame")" \
-  INTRO_NATIVE_SOUND="$out/native/sound.wav" node --test
+for browser in $browsers; do
+  echo "web-check.sh: the tests in headless $browser"
+  INTRO_BROWSER=$browser INTRO_SITE="$top/build-web/site" INTRO_SHOTS="$out/shots" \
+    INTRO_FRAME=$frame INTRO_SOUND_SECONDS=$sound_seconds \
+    INTRO_NATIVE_FRAME="$out/native/$(printf 'frame_%05d.png' "$frame")" \
+    INTRO_NATIVE_SOUND="$out/native/sound.wav" node --test --test-concurrency=1
+done

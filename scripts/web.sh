@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web intro into build-web/site/ (the page, its scripts and the WebAssembly: every
 # file it needs) and serves it on 127.0.0.1 with the two headers that make the page
-# cross-origin isolated, which its threads need.
+# cross-origin isolated, which its threads need (on a server without them the site's service
+# worker adds them).
 # Usage: scripts/web.sh [--build-only] [--build DIR] [--content DIR] [PORT]
 # (--build: the build folder, build-web by default, the site in DIR/site; --content: the
 # content folder to embed, as INTRO_CONTENT; JOBS=N builds with N jobs, all cores by default).
@@ -36,8 +37,9 @@ fi
 # under /usr/share/nodejs.
 export PATH=/usr/bin:$PATH
 export NODE_PATH=/usr/share/nodejs
+# Built for size (-Os): the site is downloaded by every visitor.
 mkdir -p "$build"
-if ! emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release "${content[@]}" \
+if ! emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel "${content[@]}" \
     >"$build"/configure.log 2>&1; then
   cat "$build"/configure.log >&2
   exit 1
@@ -47,10 +49,12 @@ cmake --build "$build" -j"${JOBS:-$(nproc)}" --target intro
 site=$build/site
 rm -rf "$site"
 mkdir -p "$site"
-cp platform/web/page/* "$site"/
-cp "$build"/driver/intro.js "$build"/driver/intro.worker.js "$build"/driver/intro.wasm "$site"/
-wasm_js=$(cat "$site"/intro.js "$site"/intro.worker.js "$site"/intro.wasm | wc -c)
-echo "web.sh: site in $site (intro wasm + js: $((wasm_js / 1024)) KiB)"
+cp platform/web/page/* "$build"/driver/intro.worker.js "$site"/
+# The program and its script are stored gzip-compressed; the page unpacks them.
+for file in intro.js intro.wasm; do
+  gzip -9 -n -c "$build"/driver/$file >"$site/$file.gz"
+done
+echo "web.sh: site in $site ($(cat "$site"/* | wc -c) bytes)"
 $build_only && exit 0
 
 exec python3 scripts/serve_site.py "$site" "$port"

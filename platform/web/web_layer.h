@@ -18,5 +18,9 @@ void present_to_canvas(const SoftFrame& frame, void* user);
 void release_waiting_frame();
 bool page_hidden();
 
+// Unpacks the packed assets in the background; wait_for_assets returns once they are whole.
+void start_unpacking_assets();
+void wait_for_assets();
+
 // Threads started by create_thread that have not yet returned from their entry function.
 int32_t threads_running();

@@ -1,12 +1,14 @@
 // Message boxes in the page: the page shows the caption, the text and the buttons in a dialog
-// over the canvas, and the program waits until a button is pressed. The page's first answer
-// is also the user gesture that lets it start full screen and sound.
+// over the canvas, and the program waits until a button is pressed and the assets are
+// unpacked. The page's first answer is also the user gesture that lets it start full screen
+// and sound.
 #include <emscripten/em_asm.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/threading.h>
 
 #include <atomic>
 
+#include "platform/web/web_layer.h"
 #include "platform/window.h"
 
 namespace {
@@ -39,6 +41,7 @@ int32_t message_box(WindowHandle, const char* text, const char* caption, uint32_
     while ((button = answer.load()) == NO_ANSWER) {
         emscripten_futex_wait(&answer, NO_ANSWER, 1000);
     }
+    wait_for_assets();
     if (yes_no) return button == IDYES ? IDYES : IDNO;
     return IDOK;
 }

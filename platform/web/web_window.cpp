@@ -151,9 +151,12 @@ int32_t get_system_metrics(int32_t index)
     return 0;
 }
 
+// The page draws frames from now on.
 bool show_window(WindowHandle window, int32_t)
 {
-    return window == &canvas && canvas.alive;
+    if (window != &canvas || !canvas.alive) return false;
+    MAIN_THREAD_ASYNC_EM_ASM({ introPage.showWindow(); });
+    return true;
 }
 
 bool update_window(WindowHandle window)

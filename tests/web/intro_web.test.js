@@ -1,125 +1,144 @@
 'use strict';
-// The web intro in the system's headless Chromium: the page loads without a console error,
-// asks its question and starts on No; a frame of its canvas and the first seconds of sound
-// its worklet played equal the native build's; a hidden page or a lost canvas context loses
-// the device until it is back; Esc ends the intro with no thread left running; Yes goes full
-// screen; a canvas without a 2D context shows the failure message. The frame rate is printed.
-//
-// Environment: INTRO_SITE (the built site), INTRO_NATIVE_FRAME (the native capture's PNG of
-// frame INTRO_FRAME), INTRO_NATIVE_SOUND (the native render's WAV of INTRO_SOUND_SECONDS),
-// INTRO_NAME (the intro's name, which the question shows and the page's title carries; the
-// intro's own by default).
+// The web intro served by a plain server (no special header) in the browser of INTRO_BROWSER:
+// the page becomes cross-origin isolated through its service worker, asks its question and
+// starts on No; a frame of its canvas and its sound equal the native build's; only Esc is kept
+// from the browser; a hidden page or a lost canvas context loses the device until it is back;
+// Esc ends the intro with no thread left running; no animation frame is asked for at the
+// question or after the end; play again plays the same frames again. The frame rate is printed.
 const assert = require('node:assert/strict');
-const {spawn, execFileSync} = require('node:child_process');
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
 const test = require('node:test');
-const puppeteer = require('puppeteer-core');
+const h = require('./harness');
 
-const top = path.resolve(__dirname, '../..');
-const site = process.env.INTRO_SITE || path.join(top, 'build-web/site');
-const frameNumber = Number(process.env.INTRO_FRAME || 300);
-const soundSeconds = Number(process.env.INTRO_SOUND_SECONDS || 5);
-const nativeFrame = process.env.INTRO_NATIVE_FRAME;
-const nativeSound = process.env.INTRO_NATIVE_SOUND;
-const name = process.env.INTRO_NAME || 'Zelquorin';
-const WAV_HEADER_BYTES = 44;
+// Counts the page's animation frame requests.
+function countAnimationFrames() {
+  window.animationFrameRequests = 0;
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => {
+    window.animationFrameRequests += 1;
+    return request(callback);
+  };
+}
 
-const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
+async function startOnNo(page) {
+  await page.waitForSelector('#dialog:not([hidden])', {timeout: 30000});
+  assert.equal(await page.$eval('#caption', (e) => e.textContent), 'Run in Fullscreen?!');
+  assert.equal(await page.$eval('#text', (e) => e.textContent), h.name);
+  assert.equal(await page.title(), `${h.name}!`);
+  await page.click('#no');
+  await page.waitForFunction(() => introTest.framesDrawn > 0, {timeout: 30000});
+}
 
-function serve() {
-  const server = spawn('python3', [path.join(top, 'scripts/serve_site.py'), site, '0'],
-                       {stdio: ['ignore', 'pipe', 'inherit']});
-  return new Promise((resolve, reject) => {
-    server.stdout.on('data', (data) => {
-      const match = /http:\/\/127\.0\.0\.1:\d+\//.exec(String(data));
-      if (match) resolve({server, address: match[0]});
+async function assertFrameIsNative(page) {
+  await page.waitForFunction(() => introTest.frame !== null, {timeout: 120000, polling: 200});
+  const web = h.canvasRgb(await page.evaluate(() => introTest.frame));
+  const at = h.firstDifference(web, h.nativeFrameRgb());
+  assert.equal(at, -1, `first differing pixel: ${Math.floor(at / 3) % 800}, ` +
+                       `${Math.floor(at / 3 / 800)}`);
+}
+
+// Animation frames asked for in `milliseconds`.
+async function animationFramesIn(page, milliseconds) {
+  const before = await page.evaluate(() => window.animationFrameRequests);
+  await h.sleep(milliseconds);
+  return await page.evaluate(() => window.animationFrameRequests) - before;
+}
+
+// The ring as the worklet plays it, rendered offline from the program's memory, and the ring's
+// bytes copied before: both as base64 of 16-bit stereo. For a browser whose sound does not run
+// (no sound device), so that the ring still holds the first seconds the program put into it.
+async function renderRingOffline(page, seconds) {
+  return page.evaluate(async (seconds) => {
+    const {program} = introTest;
+    const block = program._web_sound_block();
+    const ring = program.HEAP32[(block >> 2) + 2];
+    const length = program.HEAP32[(block >> 2) + 3];
+    const frames = Math.min(Math.round(seconds * 44100), length / 4);
+    const copied = program.HEAP16.slice(ring >> 1, (ring >> 1) + frames * 2);
+    const offline = new OfflineAudioContext(2, frames, 44100);
+    await offline.audioWorklet.addModule('ring_player.js');
+    const node = new AudioWorkletNode(offline, 'ring-player', {
+      numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
+      processorOptions: {memory: program.HEAP8.buffer, block, recordBytes: 0},
     });
-    server.on('exit', (code) => reject(new Error(`the server ended with ${code}`)));
-  });
-}
-
-function launch(profile) {
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${profile}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-                           headless: true, args, protocolTimeout: 120000});
-}
-
-// The native frame as RGB bytes, decoded by ImageMagick.
-function nativeFrameRgb() {
-  return execFileSync('convert', [nativeFrame, '-depth', '8', 'rgb:-'], {maxBuffer: 1 << 24});
-}
-
-function firstDifference(a, b) {
-  const length = Math.min(a.length, b.length);
-  for (let i = 0; i < length; ++i) if (a[i] !== b[i]) return i;
-  return a.length === b.length ? -1 : length;
-}
-
-test('the web intro in headless Chromium', {timeout: 240000}, async (t) => {
-  assert.ok(nativeFrame && nativeSound, 'INTRO_NATIVE_FRAME and INTRO_NATIVE_SOUND are needed');
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'intro-chromium-'));
-  const {server, address} = await serve();
-  const browser = await launch(profile);
-  t.after(async () => {
-    await browser.close();
-    server.kill();
-    fs.rmSync(profile, {recursive: true, force: true});
-  });
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
-  page.on('pageerror', (error) => errors.push(String(error)));
-  page.on('response', (r) => { if (r.status() >= 400) errors.push(`${r.status()} ${r.url()}`); });
-
-  await page.goto(`${address}?capture-frame=${frameNumber}&record-sound=${soundSeconds}`);
-  assert.equal(await page.evaluate(() => crossOriginIsolated), true);
-
-  await t.test('the question appears, No starts the intro', async () => {
-    await page.waitForSelector('#dialog:not([hidden])', {timeout: 30000});
-    assert.equal(await page.$eval('#caption', (e) => e.textContent), 'Run in Fullscreen?!');
-    assert.equal(await page.$eval('#text', (e) => e.textContent), name);
-    assert.equal(await page.title(), `${name}!`);
-    await page.click('#no');
-    await page.waitForFunction(() => introTest.framesDrawn > 0, {timeout: 30000});
-  });
-
-  await t.test(`frame ${frameNumber} of the canvas equals the native one`, async () => {
-    await page.waitForFunction(() => introTest.frame !== null, {timeout: 120000, polling: 200});
-    const rgba = Buffer.from(await page.evaluate(() => introTest.frame), 'base64');
-    const rgb = nativeFrameRgb();
-    assert.equal(rgba.length, 800 * 600 * 4);
-    const web = Buffer.alloc(rgb.length);
-    for (let i = 0, o = 0; i < rgba.length; i += 4, o += 3) {
-      assert.equal(rgba[i + 3], 255, 'every canvas pixel is opaque');
-      web[o] = rgba[i];
-      web[o + 1] = rgba[i + 1];
-      web[o + 2] = rgba[i + 2];
+    node.connect(offline.destination);
+    const rendered = await offline.startRendering();
+    const played = new Int16Array(frames * 2);
+    const [left, right] = [rendered.getChannelData(0), rendered.getChannelData(1)];
+    for (let i = 0; i < frames; ++i) {
+      played[2 * i] = Math.round(left[i] * 32768);
+      played[2 * i + 1] = Math.round(right[i] * 32768);
     }
-    const at = firstDifference(web, rgb);
-    assert.equal(at, -1, `first differing pixel: ${Math.floor(at / 3) % 800}, ` +
-                         `${Math.floor(at / 3 / 800)}`);
+    return [base64(new Uint8Array(played.buffer)), base64(new Uint8Array(copied.buffer))];
+  }, seconds);
+}
+
+test(`the web intro in headless ${h.browserName}`, {timeout: 300000}, async (t) => {
+  assert.ok(h.nativeFrame && h.nativeSound, 'INTRO_NATIVE_FRAME and INTRO_NATIVE_SOUND are needed');
+  const {server, address} = await h.serve({plain: true});
+  const {browser, close} = await h.launch();
+  t.after(async () => {
+    await close();
+    server.kill();
+  });
+  const errors = [];
+  const page = await h.watchedPage(browser, errors);
+  await page.evaluateOnNewDocument(countAnimationFrames);
+  await page.goto(`${address}?capture-frame=${h.frameNumber}&record-sound=${h.soundSeconds}`);
+
+  await t.test('the question appears, cross-origin isolated; No starts the intro', async () => {
+    await page.waitForSelector('#dialog:not([hidden])', {timeout: 30000});
+    assert.equal(await page.evaluate(() => crossOriginIsolated), true);
+    assert.equal(await animationFramesIn(page, 500), 0, 'no animation frame at the question');
+    await h.screenshot(page, 'question');
+    await startOnNo(page);
+    assert.equal(await page.$eval('#status', (e) => e.textContent), 'Esc ends the intro.');
+    assert.equal(await page.$eval('#end', (e) => e.hidden), false);
   });
 
-  await t.test(`the first ${soundSeconds} s the worklet played equal the native`, async () => {
-    await page.waitForFunction(() => introTest.sound !== null, {timeout: 60000, polling: 200});
-    const played = Buffer.from(await page.evaluate(() => introTest.sound), 'base64');
-    const rendered = fs.readFileSync(nativeSound).subarray(WAV_HEADER_BYTES);
-    assert.equal(played.length, soundSeconds * 44100 * 4);
-    assert.equal(rendered.length, played.length);
-    const at = firstDifference(played, rendered);
+  await t.test(`frame ${h.frameNumber} of the canvas equals the native one`, async () => {
+    await assertFrameIsNative(page);
+  });
+
+  await t.test('the sound equals the native', async () => {
+    const native = h.nativeSoundBytes();
+    const running = await page.evaluate(() => introTest.soundContext.state === 'running');
+    if (h.browserName === 'chromium') assert.ok(running, 'Chromium plays the sound');
+    if (running) {
+      await page.waitForFunction(() => introTest.sound !== null, {timeout: 60000, polling: 200});
+      const played = Buffer.from(await page.evaluate(() => introTest.sound), 'base64');
+      assert.equal(played.length, h.soundSeconds * 44100 * 4);
+      const at = h.firstDifference(played, native);
+      assert.equal(at, -1, `first differing sound frame: ${Math.floor(at / 4)}`);
+      return;
+    }
+    t.diagnostic('the sound does not run here: the worklet is rendered offline over the ring');
+    const [played, ring] = (await renderRingOffline(page, h.soundSeconds))
+                             .map((text) => Buffer.from(text, 'base64'));
+    assert.ok(ring.length >= 2 * 44100 * 4, 'the ring holds two seconds');
+    assert.equal(h.firstDifference(played, ring), -1, 'the worklet plays the ring');
+    const at = h.firstDifference(ring, native.subarray(0, ring.length));
     assert.equal(at, -1, `first differing sound frame: ${Math.floor(at / 4)}`);
   });
 
   await t.test('the frame rate', async () => {
     const rate = await page.evaluate(() => (introTest.framesDrawn - 1) * 1000 /
                                            (introTest.lastFrameTime - introTest.firstFrameTime));
-    t.diagnostic(`frames per second in headless Chromium: ${rate.toFixed(1)}`);
+    t.diagnostic(`frames per second in headless ${h.browserName}: ${rate.toFixed(1)}`);
     assert.ok(rate > 0);
+  });
+
+  await t.test('only Esc is kept from the browser', async () => {
+    const prevented = await page.evaluate(() => {
+      const keys = [['F5'], ['F11'], ['F12'], ['Tab'], ['Space', ' '], ['ArrowLeft'],
+                    ['KeyR', 'r', {ctrlKey: true}], ['KeyL', 'l', {ctrlKey: true}],
+                    ['KeyF', 'f', {ctrlKey: true}], ['KeyA', 'a'], ['Digit1', '1']];
+      return keys.filter(([code, key = code, more = {}]) => {
+        const event = new KeyboardEvent('keydown', {code, key, cancelable: true, ...more});
+        document.dispatchEvent(event);
+        return event.defaultPrevented;
+      }).map(([code]) => code);
+    });
+    assert.deepEqual(prevented, []);
   });
 
   // A hidden page, and a canvas that lost its context, each stop the frames until they are back.
@@ -138,9 +157,9 @@ test('the web intro in headless Chromium', {timeout: 240000}, async (t) => {
     await t.test(`${what} loses the device; the intro carries on when it is back`, async () => {
       const framesDrawn = () => page.evaluate(() => introTest.framesDrawn);
       await page.evaluate(lose);
-      await sleep(200);
+      await h.sleep(200);
       const lost = await framesDrawn();
-      await sleep(500);
+      await h.sleep(500);
       assert.equal(await framesDrawn(), lost, 'no frame is drawn while the device is lost');
       await page.evaluate(restore);
       await page.waitForFunction((n) => introTest.framesDrawn > n + 10, {timeout: 10000}, lost);
@@ -148,43 +167,35 @@ test('the web intro in headless Chromium', {timeout: 240000}, async (t) => {
   }
 
   await t.test('Esc ends the intro, with no thread left running', async () => {
+    await page.evaluate(() => {
+      window.escapePrevented = null;
+      window.addEventListener('keydown', (e) => { window.escapePrevented = e.defaultPrevented; },
+                              {once: true});
+    });
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => introTest.ended !== null, {timeout: 30000});
-    const ended = await page.evaluate(() => introTest.ended);
-    assert.deepEqual(ended, {exitCode: 0, threadsRunning: 0});
+    assert.equal(await page.evaluate(() => window.escapePrevented), true);
+    assert.deepEqual(await page.evaluate(() => introTest.ended), {exitCode: 0, threadsRunning: 0});
     assert.equal(await page.$eval('#status', (e) => e.textContent), 'The intro has ended.');
-    // Then the program's runtime exits and gives back every worker it ran threads on.
-    await page.waitForFunction(() => PThread.runningWorkers.length === 0, {timeout: 10000});
+    // Then the program's runtime exits, gives back every worker it ran threads on and the page
+    // offers to play it again.
+    await page.waitForSelector('#again:not([hidden])', {timeout: 10000});
+    assert.equal(await page.evaluate(() => introTest.program.PThread.runningWorkers.length), 0);
+    assert.equal(await page.$eval('#end', (e) => e.hidden), true);
+    assert.equal(await animationFramesIn(page, 500), 0, 'no animation frame after the end');
+    await h.screenshot(page, 'ended');
   });
 
-  await t.test('Yes shows the intro full screen', async () => {
-    await page.goto(address);
-    await page.waitForSelector('#dialog:not([hidden])', {timeout: 30000});
-    await page.click('#yes');
-    await page.waitForFunction(() => introTest.framesDrawn > 10, {timeout: 30000});
-    assert.equal(await page.evaluate(() => document.fullscreenElement?.id), 'canvas');
+  await t.test(`play again asks again and shows frame ${h.frameNumber} as native`, async () => {
+    await page.click('#again');
+    await startOnNo(page);
+    await assertFrameIsNative(page);
   });
 
-  await t.test('a canvas without a 2D context shows the failure message', async () => {
-    const failing = await browser.newPage();
-    failing.on('pageerror', (error) => errors.push(String(error)));
-    await failing.evaluateOnNewDocument(() => {
-      HTMLCanvasElement.prototype.getContext = () => null;
-    });
-    await failing.goto(address);
-    await failing.waitForSelector('#dialog:not([hidden])', {timeout: 30000});
-    await failing.click('#no');
-    await failing.waitForFunction(() => document.getElementById('caption').textContent !==
-                                        'Run in Fullscreen?!' && !dialog.hidden, {timeout: 30000});
-    const caption = await failing.$eval('#caption', (e) => e.textContent);
-    assert.equal(caption, 'Couldn\u00B4t set up DirectX.');
-    assert.equal(await failing.$eval('#text', (e) => e.textContent), 'What the...?!');
-    await failing.click('#ok');
-    await failing.waitForFunction(() => introTest.ended !== null, {timeout: 30000});
-    const ended = await failing.evaluate(() => introTest.ended);
-    assert.deepEqual(ended, {exitCode: 0, threadsRunning: 0});
-    assert.equal(await failing.evaluate(() => introTest.framesDrawn), 0);
-    await failing.close();
+  await t.test('the end control ends the intro', async () => {
+    await page.click('#end');
+    await page.waitForFunction(() => introTest.ended !== null, {timeout: 30000});
+    assert.deepEqual(await page.evaluate(() => introTest.ended), {exitCode: 0, threadsRunning: 0});
   });
 
   await t.test('no console error', () => assert.deepEqual(errors, []));
