@@ -41,22 +41,6 @@ int32_t squash(int64_t stretched)
     return (SQUASH_POINTS[index] * (128 - step) + SQUASH_POINTS[index + 1] * step + 64) >> 7;
 }
 
-// stretch(p) = 256 ln(p / (1 - p)), the inverse of squash, for every 12-bit probability.
-struct StretchTable {
-    int16_t values[PROBABILITY_ONE];
-    StretchTable()
-    {
-        int32_t p = 0;
-        for (int32_t x = -STRETCH_LIMIT; x <= STRETCH_LIMIT; ++x) {
-            const int32_t q = squash(x);
-            while (p <= q) values[p++] = static_cast<int16_t>(x);
-        }
-        while (p < PROBABILITY_ONE) values[p++] = STRETCH_LIMIT;
-    }
-};
-
-const StretchTable stretch_table;
-
 // The counter of a context for the bit that follows the partial byte.
 uint32_t hash_slot(uint32_t context, int32_t partial)
 {
@@ -68,6 +52,9 @@ uint32_t hash_slot(uint32_t context, int32_t partial)
 // Orders 0 to 4, and the bytes two and five back (16-bit fields, five-byte note cells).
 constexpr ModelShape STREAM_SHAPE = {{{}, {1}, {1, 2}, {1, 2, 3}, {1, 2, 3, 4}, {2}, {5}, {1, 5}}};
 
+// Orders 0 to 4 and 6, and sparse pairs: opcodes and their operands, 32-bit fields.
+constexpr ModelShape CODE_SHAPE = {{{}, {1}, {1, 2}, {1, 2, 3}, {1, 2, 3, 4}, {2}, {3}, {4}}};
+
 }  // namespace
 
 struct AssetModel {
@@ -77,6 +64,7 @@ struct AssetModel {
     uint32_t slots[MODEL_CONTEXTS];
     int32_t inputs[MIXER_INPUTS];
     int32_t weights[PARTIAL_BYTES][MIXER_INPUTS];  // the mixer's, one set per partial byte
+    int16_t stretch[PROBABILITY_ONE];  // stretch(p) = 256 ln(p / (1 - p)), the inverse of squash
     int32_t partial;  // the bits of this byte so far, behind a leading 1
     int32_t mixed;    // the last prediction
 };
@@ -95,6 +83,11 @@ ModelShape stream_shape()
     return STREAM_SHAPE;
 }
 
+ModelShape code_shape()
+{
+    return CODE_SHAPE;
+}
+
 AssetModel* new_model(const ModelShape& shape)
 {
     auto* model = static_cast<AssetModel*>(std::calloc(1, sizeof(AssetModel)));
@@ -104,6 +97,13 @@ AssetModel* new_model(const ModelShape& shape)
     for (auto& set : model->weights) {
         for (int32_t& weight : set) weight = WEIGHT_START;
     }
+    // Each model fills its own table: a program without static constructors can unpack too.
+    int32_t p = 0;
+    for (int32_t x = -STRETCH_LIMIT; x <= STRETCH_LIMIT; ++x) {
+        const int32_t q = squash(x);
+        while (p <= q) model->stretch[p++] = static_cast<int16_t>(x);
+    }
+    while (p < PROBABILITY_ONE) model->stretch[p++] = STRETCH_LIMIT;
     return model;
 }
 
@@ -139,7 +139,7 @@ int32_t predict_bit(AssetModel* model)
         const int32_t probability = counter.count == 0
                                         ? PROBABILITY_ONE / 2
                                         : counter.probability >> (16 - PROBABILITY_BITS);
-        model->inputs[c] = stretch_table.values[probability];
+        model->inputs[c] = model->stretch[probability];
         sum += int64_t(weights[c]) * model->inputs[c];
     }
     model->inputs[MODEL_CONTEXTS] = BIAS_INPUT;

@@ -39,7 +39,7 @@ cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
 cmake --build build-win32 -j"$jobs"
 
 step "Windows program's size and DLLs"
-scripts/windows-size-check.sh build-win32/driver/intro.exe
+scripts/windows-size-check.sh build-win32/driver/intro.exe build-win32/driver/intro-image.exe
 
 step "Windows program under Wine"
 scripts/windows-check.sh build-win32/driver/intro.exe build/tools/xmrender/xmrender \
