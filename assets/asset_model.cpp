@@ -5,13 +5,13 @@
 namespace {
 
 constexpr int TABLE_BITS = 20;           // counters per context: ample for assets of a few 100 KB
-constexpr int32_t COUNT_LIMIT = 255;     // a counter's learning rate falls to 1 / (limit + 1.5)
+constexpr int32_t COUNT_LIMIT = 12;      // a counter's learning rate falls to 1 / (limit + 1.5)
 constexpr int32_t STRETCH_LIMIT = 2047;  // stretched probabilities: -2047..2047, 8 fraction bits
 constexpr int32_t MIXER_INPUTS = MODEL_CONTEXTS + 1;  // the contexts and a constant bias
 constexpr int32_t BIAS_INPUT = 256;
 constexpr int32_t WEIGHT_BITS = 16;  // weights are fixed point with 16 fraction bits
 constexpr int32_t WEIGHT_START = (1 << WEIGHT_BITS) / 4;
-constexpr int32_t LEARNING_RATE = 12;  // weights move by input x error x 12 / 8192
+constexpr int32_t LEARNING_RATE = 4;  // weights move by input x error x 4 / 8192
 constexpr int32_t LEARNING_SHIFT = 13;
 constexpr int32_t PARTIAL_BYTES = 256;  // 1 to 255: a leading 1 and the bits seen so far
 constexpr int32_t PROBABILITY_ONE = 1 << PROBABILITY_BITS;
@@ -52,8 +52,9 @@ uint32_t hash_slot(uint32_t context, int32_t partial)
 // Orders 0 to 4, and the bytes two and five back (16-bit fields, five-byte note cells).
 constexpr ModelShape STREAM_SHAPE = {{{}, {1}, {1, 2}, {1, 2, 3}, {1, 2, 3, 4}, {2}, {5}, {1, 5}}};
 
-// Orders 0 to 4 and 6, and sparse pairs: opcodes and their operands, 32-bit fields.
-constexpr ModelShape CODE_SHAPE = {{{}, {1}, {1, 2}, {1, 2, 3}, {1, 2, 3, 4}, {2}, {3}, {4}}};
+// Orders 0 to 4, and contexts that skip the last byte or the one before it: the operands after
+// a ModRM byte, the upper bytes of addresses.
+constexpr ModelShape CODE_SHAPE = {{{}, {1}, {1, 2}, {1, 2, 3}, {1, 2, 3, 4}, {2}, {2, 3}, {1, 3}}};
 
 }  // namespace
 

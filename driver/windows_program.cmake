@@ -21,7 +21,7 @@ add_custom_command(
   VERBATIM)
 add_custom_command(
   OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/intro.exe
-  COMMAND ${exepack} $<TARGET_FILE:intro_image> $<TARGET_FILE:unpack_stub>
+  COMMAND ${exepack} --stored .assets $<TARGET_FILE:intro_image> $<TARGET_FILE:unpack_stub>
           ${CMAKE_CURRENT_BINARY_DIR}/intro.exe
   DEPENDS ${exepack} intro_image unpack_stub
   COMMENT "Packing intro.exe"
