@@ -14,6 +14,7 @@ constexpr int32_t WEIGHT_START = (1 << WEIGHT_BITS) / 4;
 constexpr int32_t LEARNING_RATE = 4;  // weights move by input x error x 4 / 8192
 constexpr int32_t LEARNING_SHIFT = 13;
 constexpr int32_t PARTIAL_BYTES = 256;  // 1 to 255: a leading 1 and the bits seen so far
+constexpr int32_t NIBBLE_STATES = 16;   // 1 to 15: the same within one half of the byte
 constexpr int32_t PROBABILITY_ONE = 1 << PROBABILITY_BITS;
 
 // 4096 / (1 + e^(-x / 256)) at x = -2048, -1920, ..., 2048: the logistic curve that turns a
@@ -23,12 +24,14 @@ constexpr int32_t SQUASH_POINTS[33] = {1,    2,    3,    6,    10,   16,   27,  
                                        2994, 3348, 3607, 3785, 3901, 3975, 4022, 4050, 4068,
                                        4079, 4085, 4089, 4092, 4093, 4094};
 
-// One context's knowledge of one bit: the probability of a 1 (16 bits) and how often it was
-// seen, which sets how fast it still moves.
+// One context's knowledge of one bit in 16 bits, so that a bucket of them fills half a cache
+// line: the probability of a 1 (12 bits, above) and how often it was seen (4 bits, below),
+// which sets how fast it still moves.
 struct Counter {
-    uint16_t probability;
-    uint16_t count;
+    uint16_t state;
 };
+constexpr int32_t COUNT_BITS = 4;
+constexpr int32_t COUNT_MASK = (1 << COUNT_BITS) - 1;
 
 // squash(x) = 4096 / (1 + e^(-x / 256)), by straight lines between the points above.
 int32_t squash(int64_t stretched)
@@ -41,12 +44,13 @@ int32_t squash(int64_t stretched)
     return (SQUASH_POINTS[index] * (128 - step) + SQUASH_POINTS[index + 1] * step + 64) >> 7;
 }
 
-// The counter of a context for the bit that follows the partial byte.
-uint32_t hash_slot(uint32_t context, int32_t partial)
+// The first counter of a context's bucket for one half of a byte, after the partial byte that
+// precedes that half: the four bits of a half find their counters in one bucket, a cache line.
+uint32_t hash_bucket(uint32_t context, int32_t partial)
 {
     uint32_t h = (context ^ static_cast<uint32_t>(partial) * 0x9E3779B1u) * 0x85EBCA6Bu;
     h ^= h >> 15;
-    return (h * 0xC2B2AE35u) >> (32 - TABLE_BITS);
+    return ((h * 0xC2B2AE35u) >> (32 - TABLE_BITS)) & ~uint32_t(NIBBLE_STATES - 1);
 }
 
 // Orders 0 to 4, and the bytes two and five back (16-bit fields, five-byte note cells).
@@ -62,11 +66,13 @@ struct AssetModel {
     ModelShape shape;
     Counter* counters;  // MODEL_CONTEXTS tables of 2^TABLE_BITS
     uint32_t contexts[MODEL_CONTEXTS];
+    uint32_t buckets[MODEL_CONTEXTS];  // each context's bucket for this half of the byte
     uint32_t slots[MODEL_CONTEXTS];
     int32_t inputs[MIXER_INPUTS];
     int32_t weights[PARTIAL_BYTES][MIXER_INPUTS];  // the mixer's, one set per partial byte
     int16_t stretch[PROBABILITY_ONE];  // stretch(p) = 256 ln(p / (1 - p)), the inverse of squash
     int32_t partial;  // the bits of this byte so far, behind a leading 1
+    int32_t nibble;   // the bits of this half of the byte so far, behind a leading 1
     int32_t mixed;    // the last prediction
 };
 
@@ -127,6 +133,7 @@ void start_byte(AssetModel* model, const uint8_t* data, int32_t position)
         model->contexts[c] = context;
     }
     model->partial = 1;
+    model->nibble = 1;
 }
 
 int32_t predict_bit(AssetModel* model)
@@ -134,12 +141,14 @@ int32_t predict_bit(AssetModel* model)
     int64_t sum = 0;
     const int32_t* weights = model->weights[model->partial];
     for (int c = 0; c < MODEL_CONTEXTS; ++c) {
-        model->slots[c] =
-            (uint32_t(c) << TABLE_BITS) + hash_slot(model->contexts[c], model->partial);
+        if (model->nibble == 1) {
+            model->buckets[c] =
+                (uint32_t(c) << TABLE_BITS) + hash_bucket(model->contexts[c], model->partial);
+        }
+        model->slots[c] = model->buckets[c] + uint32_t(model->nibble);
         const Counter& counter = model->counters[model->slots[c]];
-        const int32_t probability = counter.count == 0
-                                        ? PROBABILITY_ONE / 2
-                                        : counter.probability >> (16 - PROBABILITY_BITS);
+        const int32_t probability =
+            (counter.state & COUNT_MASK) == 0 ? PROBABILITY_ONE / 2 : counter.state >> COUNT_BITS;
         model->inputs[c] = model->stretch[probability];
         sum += int64_t(weights[c]) * model->inputs[c];
     }
@@ -162,11 +171,14 @@ void learn_bit(AssetModel* model, int32_t bit)
 
     for (int c = 0; c < MODEL_CONTEXTS; ++c) {
         Counter& counter = model->counters[model->slots[c]];
-        if (counter.count == 0) counter.probability = 1 << 15;
-        const int32_t target = bit ? 65535 : 0;
-        const int32_t change = (target - counter.probability) * 2 / (2 * counter.count + 3);
-        counter.probability = static_cast<uint16_t>(counter.probability + change);
-        if (counter.count < COUNT_LIMIT) ++counter.count;
+        int32_t count = counter.state & COUNT_MASK;
+        int32_t probability = count == 0 ? PROBABILITY_ONE / 2 : counter.state >> COUNT_BITS;
+        const int32_t target = bit ? PROBABILITY_ONE - 1 : 0;
+        probability += (target - probability) * 2 / (2 * count + 3);
+        if (count < COUNT_LIMIT) ++count;
+        counter.state = static_cast<uint16_t>(probability << COUNT_BITS | count);
     }
     model->partial = (model->partial << 1) | bit;
+    model->nibble = (model->nibble << 1) | bit;
+    if (model->nibble >= NIBBLE_STATES) model->nibble = 1;
 }
