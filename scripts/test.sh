@@ -43,7 +43,7 @@ scripts/windows-size-check.sh build-win32/driver/intro.exe build-win32/driver/in
 
 step "Windows program under Wine"
 scripts/windows-check.sh build-win32/driver/intro.exe build/tools/xmrender/xmrender \
-  build-win32/windows-check
+  build/tools/intro-capture/intro-capture build-win32/windows-check
 
 step "Windows frames under Wine against the native frames"
 scripts/windows-frames.sh build-win32/tools/intro-capture-win32/intro-capture-win32.exe \

@@ -1,82 +1,176 @@
 #!/usr/bin/env bash
-# Runs the Windows program under Wine on a virtual display: answers the start-up question,
-# lets it run, takes a screenshot, ends it with Esc and checks the exit code; the whole sound it
-# handed to waveOut (recorded through ALSA's file plugin, at least 10 s) must be exactly the
-# bytes of the native offline render.
-# Usage: scripts/windows-check.sh INTRO_EXE XMRENDER OUT_DIR
+# Runs the Windows program under Wine on a virtual display with a small window manager (openbox),
+# twice:
+#   window       answers No to the start-up question; the picture in the window, whose client
+#                area must be 800 x 600 and centred on the 1024 x 768 screen, must be the native
+#                frame's;
+#   full screen  answers Yes on an 800 x 600 screen; minimises the intro, which loses the
+#                Direct3D device: drawing must stop; restores it, which resets the device:
+#                drawing must resume, and the picture must be the native frame's again.
+# Each run ends with Esc and must exit with 0, and the whole sound that it handed to waveOut
+# (recorded through ALSA's file plugin, at least 10 s) must be exactly the bytes of the native
+# offline render. The picture compared is the top 200 rows (the logo), which every frame draws
+# alike.
+# Usage: scripts/windows-check.sh INTRO_EXE XMRENDER INTRO_CAPTURE OUT_DIR
 set -euo pipefail
 intro_exe=$(realpath "$1")
 xmrender=$(realpath "$2")
-out=$(realpath -m "$3")
-rm -rf "$out"
-mkdir -p "$out"
+intro_capture=$(realpath "$3")
+out=$(realpath -m "$4")
 
-if [ -z "${WINDOWS_CHECK_INNER:-}" ]; then
-  WINDOWS_CHECK_INNER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+# The native side: the first frame and enough of the offline render for either recording.
+if [ -z "${WINDOWS_CHECK_RUN:-}" ]; then
+  rm -rf "$out"
+  mkdir -p "$out"
+  "$intro_capture" --frames 1 --out "$out/native" >/dev/null
+  "$xmrender" --quiet --seconds 120 --embedded "$out/native.wav"
+  tail -c +45 "$out/native.wav" > "$out/native.raw"  # the PCM after the 44-byte WAV header
+  WINDOWS_CHECK_RUN=window xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  WINDOWS_CHECK_RUN=fullscreen xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
+  echo "windows-check: passed (screenshots and logs in $out)"
+  exit 0
 fi
 
-export HOME="$out" WINEPREFIX="$out/prefix" WINEDEBUG=-all
-cat > "$out/.asoundrc" <<ALSA
+run=$WINDOWS_CHECK_RUN
+say() { echo "windows-check ($run): $*"; }
+fail() { say "$*"; exit 1; }
+
+log=$out/$run.log
+export HOME="$out/$run" WINEPREFIX="$out/prefix"
+mkdir -p "$HOME"
+cat > "$HOME/.asoundrc" <<ALSA
 pcm.!default {
   type file
   slave.pcm "null"
-  file "$out/sound.raw"
+  file "$HOME/sound.raw"
   format "raw"
 }
 ALSA
-wineboot --init >/dev/null 2>&1 || true
 
-find_window() {  # name, tries of 0.5 s
+# Every process this run starts ends with it, on every way out.
+intro_pid=""
+wm_pid=""
+clean_up() {
+  [ -n "$intro_pid" ] && kill "$intro_pid" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+}
+trap clean_up EXIT
+
+WINEDEBUG=-all wineboot --init >/dev/null 2>&1 || true
+openbox >"$HOME/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 1 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
+
+find_window() {  # name, tries of 0.1 s
   local id=""
   for _ in $(seq 1 "$2"); do
     id=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
     [ -n "$id" ] && break
-    sleep 0.5
+    sleep 0.1
   done
   echo "$id"
 }
 
-wine "$intro_exe" >"$out/wine.log" 2>&1 &
-pid=$!
-
-box=$(find_window "Run in Fullscreen" 60)
-[ -n "$box" ] || { echo "windows-check: the start-up question did not appear"; exit 1; }
-xdotool windowfocus "$box" 2>/dev/null || true
-xdotool key --window "$box" n 2>/dev/null || true
-xdotool key n
-window=$(find_window "Zelquorin!" 60)
-[ -n "$window" ] || { echo "windows-check: the intro window did not appear"; exit 1; }
-sleep 5
-import -window root "$out/screenshot.png"
-
-xdotool windowfocus "$window" 2>/dev/null || true
-xdotool key --window "$window" Escape 2>/dev/null || true
-xdotool key Escape
-for _ in $(seq 1 20); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.5
+# The logo rows of a screenshot, taken with the client area's corner at X,Y, against the native
+# frame's, outside the rows that Direct3D 9 leaves open (tools/frame-compare/open_areas.h: the
+# logo's 180 rows squeezed into 170 from row 15, where a row's centre ties two source rows): at
+# least 99.9 % of the pixels identical and none more than 2 levels apart, as the back buffers
+# must be (scripts/windows-frames.sh).
+logo_rows=200
+bands=""  # top,height of each run of fixed rows
+band_top=0
+for row in $(seq 0 169); do
+  if [ $(((2 * row + 1) * 180 % 340)) -eq 0 ]; then
+    bands="$bands $band_top,$((15 + row - band_top))"
+    band_top=$((16 + row))
+  fi
 done
-if kill -0 "$pid" 2>/dev/null; then
-  echo "windows-check: the intro did not end after Esc"
-  kill "$pid"
-  exit 1
+bands="$bands $band_top,$((logo_rows - band_top))"
+
+check_picture() {  # name, x, y
+  local shot="$HOME/$1.png" native="$out/native/frame_00001.png"
+  import -window root "$shot"
+  local pixels=0 differing=0 levels=0 band top height area count peak
+  for band in $bands; do
+    top=${band%,*}
+    height=${band#*,}
+    area="800x$height"
+    count=$(compare -metric AE "$shot[$area+$2+$(($3 + top))]" "$native[$area+0+$top]" null: 2>&1 || true)
+    peak=$(compare -metric PAE "$shot[$area+$2+$(($3 + top))]" "$native[$area+0+$top]" null: 2>&1 |
+      sed -n 's/.*(\(.*\)).*/\1/p' || true)
+    pixels=$((pixels + 800 * height))
+    differing=$((differing + ${count%%[^0-9]*}))
+    levels=$(awk -v p="${peak:-1}" -v l="$levels" 'BEGIN { v = int(p * 255 + 0.5); print (v > l ? v : l) }')
+  done
+  say "$1: $differing of $pixels fixed logo pixels differ, by up to $levels levels"
+  [ "$differing" -le $((pixels / 1000)) ] && [ "$levels" -le 2 ] ||
+    fail "the picture ($shot) is not the native frame's"
+}
+
+# The frames presented so far, as Wine's Direct3D 9 traces them (full-screen run only).
+presents() { grep -c "d3d9_device_Present " "$log" || true; }
+resets() { grep -c "d3d9_device_Reset " "$log" || true; }
+
+if [ "$run" = fullscreen ]; then
+  export WINEDEBUG=-all,trace+d3d9
+  answer=y
+else
+  export WINEDEBUG=-all
+  answer=n
 fi
+start=$(date +%s%N)
+wine "$intro_exe" >"$log" 2>&1 &
+intro_pid=$!
+box=$(find_window "Run in Fullscreen" 300)
+[ -n "$box" ] || fail "the start-up question did not appear"
+say "the start-up question appeared $((($(date +%s%N) - start) / 1000000)) ms after the launch"
+xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key "$answer"
+window=$(find_window "Zelquorin!" 300)
+[ -n "$window" ] || fail "the intro window did not appear"
+sleep 3
+
+if [ "$run" = window ]; then
+  check_picture window 112 84
+else
+  check_picture before-loss 0 0
+  xdotool windowminimize --sync "$window" 2>/dev/null || true
+  sleep 1
+  xprop -id "$window" WM_STATE | grep -q Iconic || fail "the intro was not minimised"
+  lost_at=$(presents)
+  sleep 2
+  [ "$(presents)" -eq "$lost_at" ] || fail "the intro drew while its device was lost"
+  [ "$(resets)" -eq 0 ] || fail "the device was reset before the intro was restored"
+  xdotool windowactivate --sync "$window" 2>/dev/null || true
+  sleep 2
+  [ "$(resets)" -ge 1 ] || fail "the device was not reset after the intro was restored"
+  [ "$(presents)" -gt "$lost_at" ] || fail "the intro did not draw again after the reset"
+  check_picture after-reset 0 0
+  say "drawing stopped at frame $lost_at while the device was lost and went on after the reset"
+fi
+
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool key Escape
+for _ in $(seq 1 50); do
+  kill -0 "$intro_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$intro_pid" 2>/dev/null && fail "the intro did not end after Esc"
 status=0
-wait "$pid" || status=$?
-[ "$status" -eq 0 ] || { echo "windows-check: exit code $status"; exit 1; }
+wait "$intro_pid" || status=$?
+intro_pid=""
+[ "$status" -eq 0 ] || fail "exit code $status"
 
 # Everything the intro handed to waveOut, from its first byte to the reset at the end, must
 # be the native offline render of the tune, byte for byte, over at least 10 s.
-recorded=$(stat -c %s "$out/sound.raw")
+recorded=$(stat -c %s "$HOME/sound.raw")
 bytes_per_second=176400  # 44100 frames of 16-bit stereo
-if [ "$recorded" -lt $((10 * bytes_per_second)) ]; then
-  echo "windows-check: only $recorded bytes of sound were recorded, less than 10 s"
-  exit 1
-fi
-"$xmrender" --quiet --seconds $((recorded / bytes_per_second + 2)) --embedded "$out/native.wav"
-tail -c +45 "$out/native.wav" > "$out/native.raw"  # the PCM after the 44-byte WAV header
-if ! cmp -n "$recorded" "$out/native.raw" "$out/sound.raw"; then
-  echo "windows-check: the sound of the Windows program differs from the native render"
-  exit 1
-fi
-echo "windows-check: passed ($((recorded / bytes_per_second)) s of identical sound; screenshot: $out/screenshot.png)"
+[ "$recorded" -ge $((10 * bytes_per_second)) ] ||
+  fail "only $recorded bytes of sound were recorded, less than 10 s"
+cmp -n "$recorded" "$out/native.raw" "$HOME/sound.raw" ||
+  fail "the sound of the Windows program differs from the native render"
+say "passed ($((recorded / bytes_per_second)) s of identical sound)"
