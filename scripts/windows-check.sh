@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Runs the Windows program under Wine on a virtual display with a small window manager (openbox),
-# twice:
+# three times:
 #   window       answers No to the start-up question; the picture in the window, whose client
 #                area must be 800 x 600 and centred on the 1024 x 768 screen, must be the native
 #                frame's;
 #   full screen  answers Yes on an 800 x 600 screen; minimises the intro, which loses the
 #                Direct3D device: drawing must stop; restores it, which resets the device:
-#                drawing must resume, and the picture must be the native frame's again.
-# Each run ends with Esc and must exit with 0, and the whole sound that it handed to waveOut
-# (recorded through ALSA's file plugin, at least 10 s) must be exactly the bytes of the native
-# offline render. The picture compared is the top 200 rows (the logo), which every frame draws
+#                drawing must resume, and the picture must be the native frame's again;
+#   no device    answers Yes on the 1024 x 768 screen, where Wine has no 800 x 600 display mode
+#                to give: the graphics failure message must appear, and the music never start.
+# The first two runs end with Esc, the last by dismissing the message; each must exit with 0,
+# and the whole sound that the first two handed to waveOut (recorded through ALSA's file
+# plugin, at least 10 s) must be exactly the bytes of the native offline render. The picture compared is the top 200 rows (the logo), which every frame draws
 # alike.
 # Usage: scripts/windows-check.sh INTRO_EXE XMRENDER INTRO_CAPTURE OUT_DIR
 set -euo pipefail
@@ -27,6 +29,7 @@ if [ -z "${WINDOWS_CHECK_RUN:-}" ]; then
   tail -c +45 "$out/native.wav" > "$out/native.raw"  # the PCM after the 44-byte WAV header
   WINDOWS_CHECK_RUN=window xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
   WINDOWS_CHECK_RUN=fullscreen xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
+  WINDOWS_CHECK_RUN=no-device xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
   echo "windows-check: passed (screenshots and logs in $out)"
   exit 0
 fi
@@ -115,13 +118,12 @@ check_picture() {  # name, x, y
 presents() { grep -c "d3d9_device_Present " "$log" || true; }
 resets() { grep -c "d3d9_device_Reset " "$log" || true; }
 
-if [ "$run" = fullscreen ]; then
-  export WINEDEBUG=-all,trace+d3d9
-  answer=y
-else
-  export WINEDEBUG=-all
-  answer=n
-fi
+export WINEDEBUG=-all
+answer=y
+case $run in
+  window) answer=n ;;
+  fullscreen) export WINEDEBUG=-all,trace+d3d9 ;;
+esac
 start=$(date +%s%N)
 wine "$intro_exe" >"$log" 2>&1 &
 intro_pid=$!
@@ -130,13 +132,23 @@ box=$(find_window "Run in Fullscreen" 300)
 say "the start-up question appeared $((($(date +%s%N) - start) / 1000000)) ms after the launch"
 xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key "$answer"
-window=$(find_window "Zelquorin!" 300)
-[ -n "$window" ] || fail "the intro window did not appear"
-sleep 3
+
+if [ "$run" = no-device ]; then
+  message=$(find_window "set up DirectX" 300)
+  [ -n "$message" ] || fail "the graphics failure message did not appear"
+  xdotool windowactivate --sync "$message" 2>/dev/null || true
+  xdotool key Return
+  ending=message
+else
+  window=$(find_window "Zelquorin!" 300)
+  [ -n "$window" ] || fail "the intro window did not appear"
+  sleep 3
+  ending=Esc
+fi
 
 if [ "$run" = window ]; then
   check_picture window 112 84
-else
+elif [ "$run" = fullscreen ]; then
   check_picture before-loss 0 0
   xdotool windowminimize --sync "$window" 2>/dev/null || true
   sleep 1
@@ -153,17 +165,24 @@ else
   say "drawing stopped at frame $lost_at while the device was lost and went on after the reset"
 fi
 
-xdotool windowactivate --sync "$window" 2>/dev/null || true
-xdotool key Escape
+if [ "$ending" = Esc ]; then
+  xdotool windowactivate --sync "$window" 2>/dev/null || true
+  xdotool key Escape
+fi
 for _ in $(seq 1 50); do
   kill -0 "$intro_pid" 2>/dev/null || break
   sleep 0.1
 done
-kill -0 "$intro_pid" 2>/dev/null && fail "the intro did not end after Esc"
+kill -0 "$intro_pid" 2>/dev/null && fail "the intro did not end after the $ending"
 status=0
 wait "$intro_pid" || status=$?
 intro_pid=""
 [ "$status" -eq 0 ] || fail "exit code $status"
+if [ "$run" = no-device ]; then
+  [ ! -s "$HOME/sound.raw" ] || fail "the music started although the graphics failed"
+  say "passed (the failure message, then exit code 0)"
+  exit 0
+fi
 
 # Everything the intro handed to waveOut, from its first byte to the reset at the end, must
 # be the native offline render of the tune, byte for byte, over at least 10 s.
