@@ -45,7 +45,8 @@ int32_t squash(int64_t stretched)
 }
 
 // The first counter of a context's bucket for one half of a byte, after the partial byte that
-// precedes that half: the four bits of a half find their counters in one bucket, a cache line.
+// precedes that half: the four bits of a half find their counters in one bucket, half a cache
+// line.
 uint32_t hash_bucket(uint32_t context, int32_t partial)
 {
     uint32_t h = (context ^ static_cast<uint32_t>(partial) * 0x9E3779B1u) * 0x85EBCA6Bu;
@@ -53,8 +54,10 @@ uint32_t hash_bucket(uint32_t context, int32_t partial)
     return ((h * 0xC2B2AE35u) >> (32 - TABLE_BITS)) & ~uint32_t(NIBBLE_STATES - 1);
 }
 
-// Orders 0 to 4, and the bytes two and five back (16-bit fields, five-byte note cells).
-constexpr ModelShape STREAM_SHAPE = {{{}, {1}, {1, 2}, {1, 2, 3}, {1, 2, 3, 4}, {2}, {5}, {1, 5}}};
+// Orders 0 to 4, and the bytes two, four and five back (16-bit fields and pairs of them,
+// five-byte note cells).
+constexpr ModelShape STREAM_SHAPE = {
+    {{}, {1}, {1, 2}, {1, 2, 3}, {1, 2, 3, 4}, {2, 4}, {5}, {1, 5}}};
 
 // Orders 0 to 4, and contexts that skip the last byte or the one before it: the operands after
 // a ModRM byte, the upper bytes of addresses.
@@ -79,10 +82,11 @@ struct AssetModel {
 ModelShape bitmap_shape(int32_t row_length)
 {
     // The pixels west, north, north-west and north-east of the next one, two to the west and
-    // two to the north.
+    // two to the north; the two to the west in place of an order-0 context, as runs along a row
+    // say more than the picture's overall counts.
     const int32_t w = 1, n = row_length, nw = row_length + 1, ne = row_length - 1;
     const int32_t ww = 2, nn = 2 * row_length;
-    return {{{}, {w}, {n}, {w, n}, {w, n, nw}, {w, n, nw, ne}, {w, ww, nw, ne}, {n, ne, nn}}};
+    return {{{w, ww}, {w}, {n}, {w, n}, {w, n, nw}, {w, n, nw, ne}, {w, ww, nw, ne}, {n, ne, nn}}};
 }
 
 ModelShape stream_shape()
