@@ -68,15 +68,33 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 
-find_window() {  # name, tries of 0.1 s
+find_window() {  # name, tries of 0.1 s: the first window shown with that name
   local id=""
   for _ in $(seq 1 "$2"); do
-    id=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
     [ -n "$id" ] && break
     sleep 0.1
   done
   echo "$id"
 }
+
+# Presses KEY in the window ID, again every half second, until the test that follows holds (for
+# up to 10 s): a key can be lost while the window manager is still handing over the focus.
+press_until() {  # id, key, test...
+  local id=$1 key=$2
+  shift 2
+  for _ in $(seq 1 20); do
+    xdotool windowactivate --sync "$id" 2>/dev/null || true
+    xdotool key "$key"
+    for _ in 1 2 3 4 5; do
+      "$@" && return 0
+      sleep 0.1
+    done
+  done
+  return 1
+}
+gone() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+ended() { ! kill -0 "$intro_pid" 2>/dev/null; }
 
 # The logo rows of a screenshot, taken with the client area's corner at X,Y, against the native
 # frame's, outside the rows that Direct3D 9 leaves open (tools/frame-compare/open_areas.h: the
@@ -130,20 +148,15 @@ intro_pid=$!
 box=$(find_window "Run in Fullscreen" 300)
 [ -n "$box" ] || fail "the start-up question did not appear"
 say "the start-up question appeared $((($(date +%s%N) - start) / 1000000)) ms after the launch"
-xdotool windowactivate --sync "$box" 2>/dev/null || true
-xdotool key "$answer"
+press_until "$box" "$answer" gone "Run in Fullscreen" || fail "the question took no answer"
 
 if [ "$run" = no-device ]; then
   message=$(find_window "set up DirectX" 300)
   [ -n "$message" ] || fail "the graphics failure message did not appear"
-  xdotool windowactivate --sync "$message" 2>/dev/null || true
-  xdotool key Return
-  ending=message
 else
   window=$(find_window "Zelquorin!" 300)
   [ -n "$window" ] || fail "the intro window did not appear"
   sleep 3
-  ending=Esc
 fi
 
 if [ "$run" = window ]; then
@@ -165,15 +178,11 @@ elif [ "$run" = fullscreen ]; then
   say "drawing stopped at frame $lost_at while the device was lost and went on after the reset"
 fi
 
-if [ "$ending" = Esc ]; then
-  xdotool windowactivate --sync "$window" 2>/dev/null || true
-  xdotool key Escape
+if [ "$run" = no-device ]; then
+  press_until "$message" Return ended || fail "the intro did not end after its failure message"
+else
+  press_until "$window" Escape ended || fail "the intro did not end after Esc"
 fi
-for _ in $(seq 1 50); do
-  kill -0 "$intro_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$intro_pid" 2>/dev/null && fail "the intro did not end after the $ending"
 status=0
 wait "$intro_pid" || status=$?
 intro_pid=""
