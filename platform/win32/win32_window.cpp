@@ -73,10 +73,10 @@ WindowHandle create_window(uint32_t extended_style, const char* class_name, cons
 {
     RECT frame = {x, y, x + width, y + height};
     AdjustWindowRectEx(&frame, style, FALSE, extended_style);
-    return reinterpret_cast<WindowHandle>(CreateWindowExA(
-        extended_style, class_name, title, style, frame.left, frame.top, frame.right - frame.left,
-        frame.bottom - frame.top, native(parent), nullptr, reinterpret_cast<HINSTANCE>(instance),
-        nullptr));
+    return reinterpret_cast<WindowHandle>(
+        CreateWindowExA(extended_style, class_name, title, style, frame.left, frame.top,
+                        frame.right - frame.left, frame.bottom - frame.top, native(parent), nullptr,
+                        reinterpret_cast<HINSTANCE>(instance), nullptr));
 }
 
 int32_t get_system_metrics(int32_t index)

@@ -114,9 +114,9 @@ TEST(ProgramPacker, PayloadUnpacksEverySectionInPlace)
         SCOPED_TRACE(section.name);
         std::vector<uint8_t> expected = section.data;
         expected.resize(section.virtual_size, 0);
-        EXPECT_EQ(expected, std::vector<uint8_t>(memory.begin() + section.rva,
-                                                 memory.begin() + section.rva +
-                                                     section.virtual_size));
+        EXPECT_EQ(expected,
+                  std::vector<uint8_t>(memory.begin() + section.rva,
+                                       memory.begin() + section.rva + section.virtual_size));
     }
     EXPECT_EQ(0x1010, header->entry_rva);
     EXPECT_EQ(0x4000, header->import_rva);
@@ -195,7 +195,9 @@ TEST(ProgramPacker, RefusesWhatItCannotPack)
     };
     const Case cases[] = {
         {"thread-local storage",
-         [](PeFile* image, PeFile*) { image->directories[TLS_DIRECTORY] = {0x2000, 24}; },
+         [](PeFile* image, PeFile*) {
+             image->directories[TLS_DIRECTORY] = {0x2000, 24};
+         },
          "thread-local storage"},
         {"an image that may move",
          [](PeFile* image, PeFile*) {

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr uint16_t DOS_SIGNATURE = 0x5A4D;    // "MZ"
+constexpr uint16_t DOS_SIGNATURE = 0x5A4D;     // "MZ"
 constexpr uint32_t PE_SIGNATURE = 0x00004550;  // "PE\0\0"
 constexpr uint16_t MACHINE_I386 = 0x014C;
 constexpr uint16_t PE32_MAGIC = 0x010B;

@@ -27,7 +27,8 @@ void transform_calls(uint8_t* code, int32_t size, int32_t direction)
         uint32_t value = 0;
         for (int i = DISPLACEMENT_BYTES - 1; i >= 0; --i) value = (value << 8) | field[i];
         value += static_cast<uint32_t>(direction * (at + opcode + DISPLACEMENT_BYTES));
-        for (int i = 0; i < DISPLACEMENT_BYTES; ++i) field[i] = static_cast<uint8_t>(value >> (8 * i));
+        for (int i = 0; i < DISPLACEMENT_BYTES; ++i)
+            field[i] = static_cast<uint8_t>(value >> (8 * i));
         at += opcode + DISPLACEMENT_BYTES;
     }
 }

@@ -15,9 +15,9 @@ constexpr int32_t STREAM_STORED = 3;
 // The payload starts with this record, followed by `section_count` SectionProtection records
 // and then `stream_count` streams.
 struct PackedImageHeader {
-    int32_t entry_rva;      // where the program starts once unpacked
-    int32_t import_rva;     // its import directory, which the stub resolves
-    int32_t image_rva;      // the range that the stub makes writable and fills
+    int32_t entry_rva;   // where the program starts once unpacked
+    int32_t import_rva;  // its import directory, which the stub resolves
+    int32_t image_rva;   // the range that the stub makes writable and fills
     int32_t image_size;
     int32_t section_count;  // the protections of the image's sections, set after unpacking
     int32_t stream_count;
