@@ -194,9 +194,14 @@ if [ "$run" = no-device ]; then
 fi
 
 # Everything the intro handed to waveOut, from its first byte to the reset at the end, must
-# be the native offline render of the tune, byte for byte, over at least 10 s.
-recorded=$(stat -c %s "$HOME/sound.raw")
+# be the native offline render of the tune, byte for byte, over at least 10 s. The device may
+# close its last period with silence after the reset (up to 40 ms of zeros), which is not the
+# intro's.
 bytes_per_second=176400  # 44100 frames of 16-bit stereo
+closing=$((bytes_per_second / 25))
+trailing_zeros=$(tail -c "$closing" "$HOME/sound.raw" | od -An -v -tu1 | tr -s ' ' '\n' |
+  grep -v '^$' | tac | awk '$1 != 0 { exit } { n++ } END { print n + 0 }')
+recorded=$(($(stat -c %s "$HOME/sound.raw") - trailing_zeros))
 [ "$recorded" -ge $((10 * bytes_per_second)) ] ||
   fail "only $recorded bytes of sound were recorded, less than 10 s"
 cmp -n "$recorded" "$out/native.raw" "$HOME/sound.raw" ||

@@ -23,7 +23,8 @@ void run_static_constructors()
 
 }  // namespace
 
-extern "C" [[noreturn]] void __stdcall intro_entry()
+// The loader promises only 4-byte stack alignment; the SSE code wants 16.
+extern "C" [[noreturn]] __attribute__((force_align_arg_pointer)) void __stdcall intro_entry()
 {
     // The x87 unit as the runtime's start-up leaves it, at full precision: the static sine and
     // power functions compute on it, and the frames and the sound depend on their last bits.

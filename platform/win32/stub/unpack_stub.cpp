@@ -74,7 +74,8 @@ void resolve_imports(uint8_t* image, int32_t import_rva)
 
 }  // namespace
 
-extern "C" [[noreturn]] void __stdcall unpack_stub_entry()
+// The loader promises only 4-byte stack alignment; the SSE code wants 16.
+extern "C" [[noreturn]] __attribute__((force_align_arg_pointer)) void __stdcall unpack_stub_entry()
 {
     auto* image = reinterpret_cast<uint8_t*>(GetModuleHandleA(nullptr));
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
