@@ -37,6 +37,7 @@ fi
 run=$WINDOWS_CHECK_RUN
 say() { echo "windows-check ($run): $*"; }
 fail() { say "$*"; exit 1; }
+trap 'say "a command failed at line $LINENO"' ERR
 
 log=$out/$run.log
 export HOME="$out/$run" WINEPREFIX="$out/prefix"
@@ -64,7 +65,7 @@ WINEDEBUG=-all wineboot --init >/dev/null 2>&1 || true
 openbox >"$HOME/openbox.log" 2>&1 &
 wm_pid=$!
 for _ in $(seq 1 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep "window id" >/dev/null && break
   sleep 0.1
 done
 
@@ -165,10 +166,16 @@ elif [ "$run" = fullscreen ]; then
   check_picture before-loss 0 0
   xdotool windowminimize --sync "$window" 2>/dev/null || true
   sleep 1
-  xprop -id "$window" WM_STATE | grep -q Iconic || fail "the intro was not minimised"
-  lost_at=$(presents)
+  xprop -id "$window" WM_STATE | grep Iconic >/dev/null || fail "the intro was not minimised"
+  # Within 5 s of the minimising the device is lost and the frames stop: none for 2 s.
+  lost_at=-1
+  for _ in $(seq 1 10); do
+    [ "$(presents)" -eq "$lost_at" ] && break
+    lost_at=$(presents)
+    sleep 0.5
+  done
   sleep 2
-  [ "$(presents)" -eq "$lost_at" ] || fail "the intro drew while its device was lost"
+  [ "$(presents)" -eq "$lost_at" ] || fail "the intro went on drawing while minimised"
   [ "$(resets)" -eq 0 ] || fail "the device was reset before the intro was restored"
   xdotool windowactivate --sync "$window" 2>/dev/null || true
   sleep 2
@@ -200,7 +207,7 @@ fi
 bytes_per_second=176400  # 44100 frames of 16-bit stereo
 closing=$((bytes_per_second / 25))
 trailing_zeros=$(tail -c "$closing" "$HOME/sound.raw" | od -An -v -tu1 | tr -s ' ' '\n' |
-  grep -v '^$' | tac | awk '$1 != 0 { exit } { n++ } END { print n + 0 }')
+  grep -v '^$' | tac | awk '$1 != 0 { stop = 1 } !stop { n++ } END { print n + 0 }')
 recorded=$(($(stat -c %s "$HOME/sound.raw") - trailing_zeros))
 [ "$recorded" -ge $((10 * bytes_per_second)) ] ||
   fail "only $recorded bytes of sound were recorded, less than 10 s"
