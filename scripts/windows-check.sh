@@ -11,8 +11,8 @@
 #                to give: the graphics failure message must appear, and the music never start.
 # The first two runs end with Esc, the last by dismissing the message; each must exit with 0,
 # and the whole sound that the first two handed to waveOut (recorded through ALSA's file
-# plugin, at least 10 s) must be exactly the bytes of the native offline render. The picture compared is the top 200 rows (the logo), which every frame draws
-# alike.
+# plugin, at least 10 s) must be exactly the bytes of the native offline render. The picture
+# compared is the top 200 rows (the logo), which every frame draws alike.
 # Usage: scripts/windows-check.sh INTRO_EXE XMRENDER INTRO_CAPTURE OUT_DIR
 set -euo pipefail
 intro_exe=$(realpath "$1")
@@ -116,17 +116,20 @@ bands="$bands $band_top,$((logo_rows - band_top))"
 check_picture() {  # name, x, y
   local shot="$HOME/$1.png" native="$out/native/frame_00001.png"
   import -window root "$shot"
-  local pixels=0 differing=0 levels=0 band top height area count peak
+  local pixels=0 differing=0 levels=0 band top height area shot_band native_band count peak
   for band in $bands; do
     top=${band%,*}
     height=${band#*,}
     area="800x$height"
-    count=$(compare -metric AE "$shot[$area+$2+$(($3 + top))]" "$native[$area+0+$top]" null: 2>&1 || true)
-    peak=$(compare -metric PAE "$shot[$area+$2+$(($3 + top))]" "$native[$area+0+$top]" null: 2>&1 |
+    shot_band="$shot[$area+$2+$(($3 + top))]"
+    native_band="$native[$area+0+$top]"
+    count=$(compare -metric AE "$shot_band" "$native_band" null: 2>&1 || true)
+    peak=$(compare -metric PAE "$shot_band" "$native_band" null: 2>&1 |
       sed -n 's/.*(\(.*\)).*/\1/p' || true)
     pixels=$((pixels + 800 * height))
     differing=$((differing + ${count%%[^0-9]*}))
-    levels=$(awk -v p="${peak:-1}" -v l="$levels" 'BEGIN { v = int(p * 255 + 0.5); print (v > l ? v : l) }')
+    levels=$(awk -v p="${peak:-1}" -v l="$levels" \
+      'BEGIN { v = int(p * 255 + 0.5); print (v > l ? v : l) }')
   done
   say "$1: $differing of $pixels fixed logo pixels differ, by up to $levels levels"
   [ "$differing" -le $((pixels / 1000)) ] && [ "$levels" -le 2 ] ||
@@ -182,7 +185,7 @@ elif [ "$run" = fullscreen ]; then
   [ "$(resets)" -ge 1 ] || fail "the device was not reset after the intro was restored"
   [ "$(presents)" -gt "$lost_at" ] || fail "the intro did not draw again after the reset"
   check_picture after-reset 0 0
-  say "drawing stopped at frame $lost_at while the device was lost and went on after the reset"
+  say "drawing stopped after $lost_at frames while the device was lost, went on after the reset"
 fi
 
 if [ "$run" = no-device ]; then
