@@ -21,9 +21,10 @@ struct ModelShape {
 };
 
 // The shapes that suit the embedded assets: palettised and 0/1 bitmaps of a given row length,
-// and a byte stream (the tune).
+// and a byte stream (the tune); and the one for x86 machine code (the packed Windows program).
 ModelShape bitmap_shape(int32_t row_length);
 ModelShape stream_shape();
+ModelShape code_shape();
 
 struct AssetModel;
 

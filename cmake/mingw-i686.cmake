@@ -17,6 +17,9 @@ set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -fno-rtti -fno-asynchronous-unwind-tab
 # (Cache entries, since CMake would append its -O3 to an initial value.)
 set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "C flags of Release builds")
 set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "C++ flags of Release builds")
+# Link-time optimisation across the libraries: the frame and sound comparisons under Wine hold
+# the result to the native bytes.
+set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
 # One self-contained executable: no MinGW runtime DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--gc-sections")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s -Wl,--disable-reloc-section")

@@ -105,7 +105,8 @@ for render in embedded module; do
 done
 echo "make-intro-check: native pages and ${seconds} s of sound checked"
 
-"$top/scripts/windows-check.sh" "$made/intro.exe" "$xmrender" "$out/windows" "$name!" ||
+"$top/scripts/windows-check.sh" "$made/intro.exe" "$xmrender" \
+  "$build/tools/intro-capture/intro-capture" "$out/windows" "$name!" ||
   failed "the Windows program under Wine"
 
 web_seconds=5

@@ -52,11 +52,13 @@ windows_build() {
   cmake --build build-win32 -j"$jobs"
 }
 
-windows_size() { scripts/windows-size-check.sh build-win32/driver/intro.exe; }
+windows_size() {
+  scripts/windows-size-check.sh build-win32/driver/intro.exe build-win32/driver/intro-image.exe
+}
 
 windows_sound() {
   scripts/windows-check.sh build-win32/driver/intro.exe build/tools/xmrender/xmrender \
-    build-win32/windows-check
+    build/tools/intro-capture/intro-capture build-win32/windows-check
 }
 
 windows_frames() {

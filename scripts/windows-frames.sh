@@ -32,6 +32,8 @@ export HOME="$out" WINEPREFIX="$out/prefix" WINEDEBUG=-all
 # llvmpipe's vector width follows the processor; 128 bits, which every x86-64 has, keeps its
 # texel choices the same on every machine.
 export LP_NATIVE_VECTOR_WIDTH=128
+# The Wine processes of this prefix end with the script, on every way out.
+trap 'wineserver -k 2>/dev/null || true' EXIT
 wineboot --init >/dev/null 2>&1 || true
 if ! wine "$capture_exe" --frames "$last" --only "$frames" --out "$(winepath -w "$out/windows")" \
   >"$out/wine.log" 2>&1; then

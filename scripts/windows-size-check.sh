@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Checks that the Windows program stays one small file: at most 128 KiB, and importing nothing
-# but DLLs that come with Windows.
-# Usage: scripts/windows-size-check.sh INTRO_EXE
+# Checks that the Windows program stays one small file in the 64k class: at most 65,536 bytes,
+# importing nothing but DLLs that come with Windows, both itself (its unpacking stub) and the
+# image that it unpacks at start-up (the linked program before packing).
+# Usage: scripts/windows-size-check.sh INTRO_EXE IMAGE_EXE
 set -euo pipefail
 exe=$1
-limit=131072
+image=$2
+limit=65536
 system_dlls="d3d9.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll winmm.dll"
 
+imports() {
+  i686-w64-mingw32-objdump -p "$1" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort -u
+}
+
 size=$(stat -c %s "$exe")
-dlls=$(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
-echo "windows-size-check: $exe is $size bytes and imports" $dlls
+dlls=$( (imports "$exe"; imports "$image") | sort -u)
+echo "windows-size-check: $exe is $size bytes and imports, with its image," $dlls
 for dll in $dlls; do
   case " $system_dlls " in
     *" $dll "*) ;;

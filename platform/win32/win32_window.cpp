@@ -64,13 +64,19 @@ bool register_window_class(const WindowClass* window_class)
     return RegisterClassA(&native) != 0;
 }
 
+// The rectangle asked for is the client area's, as on the other layers: the border goes around
+// it, so that the 800 x 600 back buffer is presented one to one (into a smaller client area
+// Direct3D would shrink and smooth it), and the client area stays where it was centred.
 WindowHandle create_window(uint32_t extended_style, const char* class_name, const char* title,
                            uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
                            WindowHandle parent, InstanceHandle instance)
 {
+    RECT frame = {x, y, x + width, y + height};
+    AdjustWindowRectEx(&frame, style, FALSE, extended_style);
     return reinterpret_cast<WindowHandle>(
-        CreateWindowExA(extended_style, class_name, title, style, x, y, width, height,
-                        native(parent), nullptr, reinterpret_cast<HINSTANCE>(instance), nullptr));
+        CreateWindowExA(extended_style, class_name, title, style, frame.left, frame.top,
+                        frame.right - frame.left, frame.bottom - frame.top, native(parent), nullptr,
+                        reinterpret_cast<HINSTANCE>(instance), nullptr));
 }
 
 int32_t get_system_metrics(int32_t index)

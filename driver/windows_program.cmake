@@ -1,0 +1,29 @@
+# intro-image.exe is the linked program; intro.exe, what is shipped, is that image packed by
+# tools/exepack behind the unpacking stub (platform/win32/stub). The image has its own entry
+# point instead of the C runtime's start-up code, which would bring a static copy of the
+# runtime's set-up, exit handling and unwinding.
+add_executable(intro_image WIN32 ${CMAKE_SOURCE_DIR}/platform/win32/win_main.cpp)
+set_target_properties(intro_image PROPERTIES OUTPUT_NAME intro-image)
+target_link_options(intro_image PRIVATE -nostartfiles -Wl,-e,_intro_entry@0)
+target_link_libraries(intro_image PRIVATE driver)
+add_subdirectory(${CMAKE_SOURCE_DIR}/platform/win32/stub ${CMAKE_BINARY_DIR}/unpack_stub)
+
+# The packer runs on the build machine.
+include(${CMAKE_SOURCE_DIR}/tools/exepack/sources.cmake)
+find_program(HOST_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+set(exepack ${CMAKE_CURRENT_BINARY_DIR}/host/exepack)
+add_custom_command(
+  OUTPUT ${exepack}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/host
+  COMMAND ${HOST_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR} ${exepack_sources} -o ${exepack}
+  DEPENDS ${exepack_sources} ${exepack_headers}
+  COMMENT "Building exepack for the build machine"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/intro.exe
+  COMMAND ${exepack} --stored .assets $<TARGET_FILE:intro_image> $<TARGET_FILE:unpack_stub>
+          ${CMAKE_CURRENT_BINARY_DIR}/intro.exe
+  DEPENDS ${exepack} intro_image unpack_stub
+  COMMENT "Packing intro.exe"
+  VERBATIM)
+add_custom_target(intro ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/intro.exe)
