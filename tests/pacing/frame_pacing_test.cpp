@@ -25,8 +25,8 @@ struct DisplayCase {
 };
 
 const DisplayCase DISPLAYS[] = {
-    {"Hz50", 50},     {"Hz59_94", 59.94}, {"Hz60", 60},   {"Hz60_1", 60.1},
-    {"Hz75", 75},     {"Hz120", 120},     {"Hz144", 144},
+    {"Hz50", 50}, {"Hz59_94", 59.94}, {"Hz60", 60},   {"Hz60_1", 60.1},
+    {"Hz75", 75}, {"Hz120", 120},     {"Hz144", 144},
 };
 
 // Displays from 59.94 Hz down show a new frame at every retrace, and so do those up to 60.1.
@@ -58,9 +58,9 @@ void expect_paced(const Shown& shown, double rate)
 {
     EXPECT_NEAR(steps_per_second(shown, rate), goal_steps_per_second(rate), RATE_LIMIT);
     for (size_t k = 0; k < shown.size(); ++k) {
-        const uint32_t expected =
-            new_frame_every_retrace(rate) ? shown.front() + static_cast<uint32_t>(k)
-                                          : shown.front() - 1 + native_frame(k / rate);
+        const uint32_t expected = new_frame_every_retrace(rate)
+                                      ? shown.front() + static_cast<uint32_t>(k)
+                                      : shown.front() - 1 + native_frame(k / rate);
         ASSERT_EQ(shown[k], expected) << "retrace " << k;
     }
 }
@@ -125,8 +125,8 @@ struct FakePresent {
     double wobble_seconds;
     double now = 0;
     uint32_t wobble_state = 1;
-    uint32_t held_back = 0;                 // calls of wait_until that waited
-    std::vector<double> shown_at;           // when each frame became visible
+    uint32_t held_back = 0;                // calls of wait_until that waited
+    std::vector<double> shown_at;          // when each frame became visible
     std::vector<uint32_t> shown_retraces;  // the retrace each frame came out at (waiting)
 
     double wobble()
