@@ -1,7 +1,6 @@
 #include "platform/frame_pacing.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -11,8 +10,8 @@ constexpr double DEFAULT_REFRESH_RATE = 60;
 // The first predicted retrace after `time`: the present called then comes out there.
 uint32_t next_retrace_index(const FramePacing& pacing, double time)
 {
-    const double periods = std::floor((time - pacing.last_shown) / pacing.retrace_period);
-    return static_cast<uint32_t>(std::max(periods, 0.0)) + 1;
+    const double periods = (time - pacing.last_shown) / pacing.retrace_period;
+    return (periods > 0 ? static_cast<uint32_t>(periods) : 0) + 1;
 }
 
 double retrace_time(const FramePacing& pacing, uint32_t index)
