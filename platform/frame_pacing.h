@@ -8,8 +8,9 @@
 //
 // Pure arithmetic on times that the window layer gives (seconds on one steady clock), so that
 // fake retrace sources can drive it. Two ways to use it:
-// - a layer that sees every retrace (the web page's animation frames) asks pacing_frame_due
-//   at each one and reports the frame it shows there with pacing_frame_shown;
+// - a layer that sees every retrace (the web page's animation frames) tells each one to
+//   pacing_retrace_seen, asks pacing_frame_due whether the waiting frame goes out there, and
+//   reports the frame it shows with pacing_frame_shown;
 // - a layer whose present blocks until a retrace (SDL, Direct3D 9) hands each frame to
 //   paced_present, which holds it back for the retraces it must skip and finds out whether
 //   the present really waits.
@@ -31,17 +32,22 @@ constexpr uint32_t PACING_EARLY_PRESENT_LIMIT = 8;
 struct FramePacing {
     bool started;       // a frame has been shown
     double frame_time;  // when the next frame is due on the timeline
+    // The last retrace: seen by the layer, or where a blocking present last came back.
+    double last_retrace;
+    double previous_retrace;  // the one seen before it
     // Only for presents that block until a retrace:
-    double retrace_period;  // the display's, 0 where the layer sees every retrace
-    double last_shown;      // when the last present came back: a retrace where it waits
+    bool present_blocks;
+    double retrace_period;  // the display's
     bool present_waits;     // until shown otherwise
     uint32_t early_presents;
 };
 
-// Pacing from the first frame on, for a display of this refresh rate (Hz; 0 or less where the
-// layer sees every retrace itself, or where the rate is unknown for a blocking present: then
-// 60 is taken).
-FramePacing frame_pacing(double refresh_rate, bool present_blocks);
+// Pacing from the first frame on. A blocking present's display has this refresh rate (Hz; 60
+// where it is unknown, 0 or less); a layer that sees every retrace gives none.
+FramePacing frame_pacing(bool present_blocks, double refresh_rate = 0);
+
+// A layer that sees every retrace: a retrace at this time, whether or not a frame waits.
+void pacing_retrace_seen(FramePacing* pacing, double retrace_time);
 
 // Whether a retrace at this time shows the next frame (true) or keeps the one shown (false).
 bool pacing_frame_due(const FramePacing& pacing, double retrace_time);
@@ -52,8 +58,9 @@ bool pacing_frame_due(const FramePacing& pacing, double retrace_time);
 // wait, the frame's time.
 double pacing_present_time(const FramePacing& pacing, double now);
 
-// The frame went to the display: called at `present_time`, shown (the present came back) at
-// `shown_time`. Moves the timeline on and, for a blocking present, notes whether it waited.
+// The frame went to the display: called at `present_time`, shown (at a retrace the layer saw,
+// or where the present came back) at `shown_time`. A frame that missed its retrace moves the
+// timeline on; for a blocking present, notes whether it waited.
 void pacing_frame_shown(FramePacing* pacing, double present_time, double shown_time);
 
 // What paced_present needs from a layer: its steady clock in seconds, a wait until a time on

@@ -41,7 +41,7 @@ void restart_pacing(WindowObject* window)
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(window->sdl_window);
     const bool known = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0;
-    window->pacing = frame_pacing(known ? mode.refresh_rate : 0, true);
+    window->pacing = frame_pacing(true, known ? mode.refresh_rate : 0);
 }
 
 WindowObject* presenting_window(WindowHandle handle)

@@ -183,7 +183,7 @@ struct Win32Device final : GraphicsDevice {
     {
         D3DDISPLAYMODE mode = {};
         const bool known = SUCCEEDED(device->GetDisplayMode(0, &mode));
-        pacing = frame_pacing(known ? mode.RefreshRate : 0, true);
+        pacing = frame_pacing(true, known ? mode.RefreshRate : 0);
     }
 
     static void present_now(void* user)

@@ -69,11 +69,12 @@ void expect_paced(const Shown& shown, double rate)
 template <class Stalled>
 Shown shown_by_every_retrace(double rate, Stalled stalled)
 {
-    FramePacing pacing = frame_pacing(0, false);
+    FramePacing pacing = frame_pacing(false);
     Shown shown;
     uint32_t frame = 0;
     for (uint32_t k = 0; k < SECONDS * rate; ++k) {
         const double retrace = k / rate;
+        pacing_retrace_seen(&pacing, retrace);
         if (!stalled(k) && pacing_frame_due(pacing, retrace)) {
             ++frame;
             pacing_frame_shown(&pacing, retrace, retrace);
@@ -163,7 +164,7 @@ struct FakePresent {
     template <class RenderTime>
     FramePacing run(RenderTime render_time)
     {
-        FramePacing pacing = frame_pacing(rate, true);
+        FramePacing pacing = frame_pacing(true, rate);
         const PresentTiming paced = timing();
         for (uint32_t frame = 1; now < SECONDS; ++frame) {
             now += render_time(frame);
@@ -260,12 +261,17 @@ void expect_no_burst(const Shown& shown)
 
 TEST(LateFrame, MovesTheTimelineOnInsteadOfBursting)
 {
-    // The page's frames stop coming for 100 ms.
-    expect_no_burst(shown_by_every_retrace(120, [](uint32_t k) { return k >= 600 && k < 612; }));
-    // One frame takes 50 ms to draw.
-    FakePresent fake{120, true, 0.002, 0, 0.0003};
-    fake.run([](uint32_t frame) { return frame == 300 ? 0.05 : 0.002; });
-    expect_no_burst(fake.shown_by_retraces());
+    // The page's frame misses its retrace by one, and the page's frames stop for 100 ms.
+    for (const uint32_t stalled_retraces : {1u, 12u}) {
+        expect_no_burst(shown_by_every_retrace(
+            120, [&](uint32_t k) { return k >= 600 && k < 600 + stalled_retraces; }));
+    }
+    // A frame takes 10 ms to draw, and one takes 50 ms.
+    for (const double slow_render : {0.01, 0.05}) {
+        FakePresent fake{120, true, 0.002, 0, 0.0003};
+        fake.run([&](uint32_t frame) { return frame == 300 ? slow_render : 0.002; });
+        expect_no_burst(fake.shown_by_retraces());
+    }
 }
 
 }  // namespace
