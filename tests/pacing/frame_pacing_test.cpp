@@ -120,6 +120,7 @@ struct FakePresent {
     }
 
     double rate;
+    double mode_rate = rate;  // what the display mode says
     bool waits;
     double render_seconds;
     double present_seconds;
@@ -164,7 +165,7 @@ struct FakePresent {
     template <class RenderTime>
     FramePacing run(RenderTime render_time)
     {
-        FramePacing pacing = frame_pacing(true, rate);
+        FramePacing pacing = frame_pacing(true, mode_rate);
         const PresentTiming paced = timing();
         for (uint32_t frame = 1; now < SECONDS; ++frame) {
             now += render_time(frame);
@@ -208,6 +209,28 @@ TEST_P(WaitingPresent, ShowsSixtyStepsASecondAtTheNativeFramesTimes)
 
 INSTANTIATE_TEST_SUITE_P(Displays, WaitingPresent, testing::ValuesIn(DISPLAYS),
                          case_label<DisplayCase>);
+
+// Display modes give whole hertz, and not always the right ones. A display faster than its
+// mode says shows a new frame at every retrace for the few frames that it takes to find out
+// that the present comes back early; from then on the frames go out at their times.
+TEST(WaitingPresent, KeepsThePaceWhenTheDisplayModeIsWrong)
+{
+    const struct {
+        double rate, mode_rate;
+    } cases[] = {{59.94, 59}, {60.1, 61}, {120, 60}, {60, 120}, {144, 60}};
+    for (const auto& display : cases) {
+        FakePresent fake{display.rate, true, 0.002, 0, 0.0003};
+        fake.mode_rate = display.mode_rate;
+        fake.run();
+        SCOPED_TRACE(testing::Message() << display.rate << " Hz said to be " << display.mode_rate);
+        const Shown shown = fake.shown_by_retraces();
+        if (new_frame_every_retrace(display.rate)) {
+            expect_paced(shown, display.rate);
+        } else {
+            EXPECT_NEAR(steps_per_second(shown, display.rate), 60, RATE_LIMIT);
+        }
+    }
+}
 
 // The frame on show at each time halfway through a 60 Hz step, from the first frame's time.
 void expect_native_frames_at_their_times(const std::vector<double>& shown_at)
