@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, WaitingPresent, testing::ValuesIn(DISPLAYS),
 // Display modes give whole hertz, and not always the right ones. A display faster than its
 // mode says shows a new frame at every retrace for the few frames that it takes to find out
 // that the present comes back early; from then on the frames go out at their times.
-TEST(WaitingPresent, KeepsThePaceWhenTheDisplayModeIsWrong)
+TEST(WrongDisplayMode, WaitingPresentKeepsThePace)
 {
     const struct {
         double rate, mode_rate;
