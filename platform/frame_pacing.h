@@ -2,9 +2,9 @@
 // one frame of a 60 Hz display on every display: a frame is shown at the first retrace at or
 // after its time on a 60 Hz timeline, so that a 120 Hz display shows each frame for two
 // retraces, a 144 Hz one for two and three in turn, and a display of 60 Hz or slower a new
-// frame at every retrace. A frame shown late moves the timeline on instead of letting the
-// next frames catch up in a burst. Where the present waits for no retrace, the frame is
-// handed over at its time.
+// frame at every retrace. A frame that misses its retrace moves the timeline on instead of
+// letting the next frames catch up in a burst. Where the present waits for no retrace, the
+// frame is handed over at its time.
 //
 // Pure arithmetic on times that the window layer gives (seconds on one steady clock), so that
 // fake retrace sources can drive it. Two ways to use it:
