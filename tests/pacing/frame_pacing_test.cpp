@@ -58,9 +58,10 @@ void expect_paced(const Shown& shown, double rate)
 {
     EXPECT_NEAR(steps_per_second(shown, rate), goal_steps_per_second(rate), RATE_LIMIT);
     for (size_t k = 0; k < shown.size(); ++k) {
-        const uint32_t expected = new_frame_every_retrace(rate)
-                                      ? shown.front() + static_cast<uint32_t>(k)
-                                      : shown.front() - 1 + native_frame(k / rate);
+        const uint32_t expected =
+            new_frame_every_retrace(rate)
+                ? shown.front() + static_cast<uint32_t>(k)
+                : shown.front() - 1 + native_frame(static_cast<double>(k) / rate);
         ASSERT_EQ(shown[k], expected) << "retrace " << k;
     }
 }
