@@ -1,14 +1,48 @@
 // Shows the software device's frames in their SDL window: each presented back buffer is
 // streamed into a texture and drawn with the renderer, whose present waits for the vertical
-// retrace (SDL paces it by the display's refresh rate where the driver cannot wait). A
-// full-screen device takes the desktop's display mode and the picture is scaled to fit, its
-// aspect kept, with black bars; in a window of its own size it is copied pixel for pixel.
+// retrace. The frames keep the pace of a 60 Hz display (platform/frame_pacing.h): on a faster
+// display a frame is held back for the retraces it stays on, and where the present does not
+// wait (a virtual display) it goes out at its time. A full-screen device takes the desktop's
+// display mode and the picture is scaled to fit, its aspect kept, with black bars; in a window
+// of its own size it is copied pixel for pixel.
 #include <SDL.h>
 
+#include <chrono>
+#include <thread>
+
+#include "platform/frame_pacing.h"
 #include "platform/graphics_device.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace {
+
+using PacingClock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
+double seconds_now(void*)
+{
+    return Seconds(PacingClock::now().time_since_epoch()).count();
+}
+
+void wait_until(double time, void*)
+{
+    std::this_thread::sleep_until(
+        PacingClock::time_point(std::chrono::duration_cast<PacingClock::duration>(Seconds(time))));
+}
+
+void present_renderer(void* renderer)
+{
+    SDL_RenderPresent(static_cast<SDL_Renderer*>(renderer));
+}
+
+// The pace starts again from the next frame, for the display that the window is on now.
+void restart_pacing(WindowObject* window)
+{
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window->sdl_window);
+    const bool known = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0;
+    window->pacing = frame_pacing(true, known ? mode.refresh_rate : 0);
+}
 
 WindowObject* presenting_window(WindowHandle handle)
 {
@@ -27,6 +61,7 @@ void match_window_mode(WindowObject* window, bool fullscreen)
         const SDL_Rect& rect = window->windowed_rect;
         SDL_SetWindowSize(window->sdl_window, rect.w, rect.h);
         SDL_SetWindowPosition(window->sdl_window, rect.x, rect.y);
+        restart_pacing(window);
         return;
     }
     SDL_Rect& rect = window->windowed_rect;
@@ -38,6 +73,7 @@ void match_window_mode(WindowObject* window, bool fullscreen)
     SDL_SetWindowSize(window->sdl_window, display.w, display.h);
     SDL_SetWindowFullscreen(window->sdl_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_RaiseWindow(window->sdl_window);
+    restart_pacing(window);
 }
 
 void match_vsync(WindowObject* window, bool vsync)
@@ -45,6 +81,7 @@ void match_vsync(WindowObject* window, bool vsync)
     if (window->vsync == vsync) return;
     SDL_RenderSetVSync(window->renderer, vsync ? 1 : 0);
     window->vsync = vsync;
+    restart_pacing(window);
 }
 
 bool match_texture(WindowObject* window, uint32_t width, uint32_t height)
@@ -83,6 +120,7 @@ bool create_presenter(WindowObject* window)
     window->renderer = SDL_CreateRenderer(window->sdl_window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (window->renderer == nullptr) return false;
     window->vsync = true;
+    restart_pacing(window);
     return true;
 }
 
@@ -115,6 +153,11 @@ void present_to_window(const SoftFrame& frame, void*)
     SDL_SetRenderDrawColor(window->renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
     SDL_RenderClear(window->renderer);
     SDL_RenderCopy(window->renderer, window->texture, nullptr, nullptr);
-    SDL_RenderPresent(window->renderer);
+    if (window->vsync) {
+        paced_present(&window->pacing,
+                      {seconds_now, wait_until, present_renderer, window->renderer});
+    } else {
+        SDL_RenderPresent(window->renderer);
+    }
     window->painted = true;
 }

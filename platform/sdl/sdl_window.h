@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/frame_pacing.h"
 #include "platform/soft/soft_graphics.h"
 #include "platform/window.h"
 
@@ -38,7 +39,8 @@ struct WindowObject {
     bool fullscreen;
     SDL_Rect windowed_rect;  // where the window was before it went full screen
     bool vsync;
-    bool painted;  // a frame (or the background) has been shown
+    FramePacing pacing;  // of the frames presented with vsync
+    bool painted;        // a frame (or the background) has been shown
 };
 
 // Starts the SDL video subsystem on first use; false where there is no display.

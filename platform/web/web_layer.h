@@ -1,6 +1,7 @@
 // The web layer's own parts. The program runs on a worker (its main function proxied to a
 // pthread), so it may block; the page's script runs on the browser's main thread and reaches
-// the program only through the exported web_* functions, which touch nothing but atomics.
+// the program only through the exported web_* functions, which touch nothing but atomics and
+// the frames' pacing, which is the main thread's alone.
 #pragma once
 
 #include <cstdint>

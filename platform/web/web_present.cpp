@@ -1,13 +1,16 @@
 // The software device's frames shown in the page's canvas. Present converts the frame into
-// the canvas's byte order (R, G, B, A) and waits; at its next animation frame the page takes
-// the frame, puts it into the canvas and lets Present return. One frame is thus shown per
-// animation frame of the browser, as Present waits for the retrace on Windows.
+// the canvas's byte order (R, G, B, A) and waits; at the animation frame where it is due the
+// page takes the frame, puts it into the canvas and lets Present return, as Present waits for
+// the retrace on Windows. Frames keep the pace of a 60 Hz display (platform/frame_pacing.h):
+// on a faster display a frame stays in the canvas for the animation frames until the next is
+// due. The pacing is the page's thread's alone.
 #include <emscripten/emscripten.h>
 #include <emscripten/threading.h>
 
 #include <atomic>
 #include <vector>
 
+#include "platform/frame_pacing.h"
 #include "platform/soft/soft_graphics.h"
 #include "platform/web/web_layer.h"
 
@@ -16,12 +19,14 @@ namespace {
 constexpr uint32_t FRAME_TAKEN = 0;
 constexpr uint32_t FRAME_WAITING = 1;
 constexpr double WAIT_SLICE_MS = 100;  // a waiting Present looks at the page's visibility
+constexpr double MS_PER_SECOND = 1000;
 
 std::vector<uint32_t> canvas_pixels;
 uint32_t frame_width = 0;
 uint32_t frame_height = 0;
 uint32_t frame_number = 0;
 std::atomic<uint32_t> frame_state{FRAME_TAKEN};
+FramePacing pacing = frame_pacing(false);  // the page sees every animation frame
 
 // 0x00RRGGBB to the little-endian bytes R, G, B and an opaque A.
 uint32_t canvas_pixel(uint32_t pixel)
@@ -33,11 +38,15 @@ uint32_t canvas_pixel(uint32_t pixel)
 
 extern "C" {
 
-// The waiting frame's pixels (width x height, 4 bytes each), null when no frame waits.
-EMSCRIPTEN_KEEPALIVE const uint32_t* web_frame_pixels()
+// The pixels (width x height, 4 bytes each) of the frame to draw at the animation frame of
+// this time (milliseconds), null when no frame waits or the one waiting is not yet due.
+// The page asks at every animation frame.
+EMSCRIPTEN_KEEPALIVE const uint32_t* web_frame_pixels(double animation_time)
 {
-    return frame_state.load(std::memory_order_acquire) == FRAME_WAITING ? canvas_pixels.data()
-                                                                        : nullptr;
+    const double seconds = animation_time / MS_PER_SECOND;
+    pacing_retrace_seen(&pacing, seconds);
+    if (frame_state.load(std::memory_order_acquire) != FRAME_WAITING) return nullptr;
+    return pacing_frame_due(pacing, seconds) ? canvas_pixels.data() : nullptr;
 }
 
 EMSCRIPTEN_KEEPALIVE uint32_t web_frame_width()
@@ -56,9 +65,11 @@ EMSCRIPTEN_KEEPALIVE uint32_t web_frame_number()
     return frame_number;
 }
 
-// The page has put the waiting frame into the canvas.
-EMSCRIPTEN_KEEPALIVE void web_frame_drawn()
+// The page has put the waiting frame into the canvas at the animation frame of this time.
+EMSCRIPTEN_KEEPALIVE void web_frame_drawn(double animation_time)
 {
+    const double seconds = animation_time / MS_PER_SECOND;
+    pacing_frame_shown(&pacing, seconds, seconds);
     release_waiting_frame();
 }
 

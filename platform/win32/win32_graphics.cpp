@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <d3d9.h>
+#include <mmsystem.h>
 
+#include "platform/frame_pacing.h"
 #include "platform/win32/win32_graphics.h"
 
 // Direct3D 9 refuses LockRect while a surface's GDI context is out, yet the scroller draws
@@ -20,6 +22,27 @@ namespace {
 
 Win32PresentHook present_hook = nullptr;
 void* present_hook_user = nullptr;
+bool pace_presents = true;
+
+// Waits sleep whole milliseconds (the timer ticks every millisecond while a device exists),
+// and give the processor away for the rest.
+constexpr UINT TIMER_RESOLUTION_MS = 1;
+
+double seconds_now(void*)
+{
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER count;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&count);
+    return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+void wait_until(double time, void*)
+{
+    for (double left = time - seconds_now(nullptr); left > 0; left = time - seconds_now(nullptr)) {
+        Sleep(static_cast<DWORD>(left * 1000));
+    }
+}
 
 HWND native_window(WindowHandle window)
 {
@@ -143,7 +166,31 @@ IDirect3DSurface9* native_surface(Surface* surface)
 
 struct Win32Device final : GraphicsDevice {
     IDirect3DDevice9* device;
-    explicit Win32Device(IDirect3DDevice9* native) : device(native) {}
+    // Presents keep the pace of a 60 Hz display (platform/frame_pacing.h): Present waits for
+    // the retrace on a real display, not at all under Wine on a virtual one, and the pacing
+    // finds out which.
+    FramePacing pacing;
+    HRESULT present_result = D3D_OK;
+
+    explicit Win32Device(IDirect3DDevice9* native) : device(native)
+    {
+        timeBeginPeriod(TIMER_RESOLUTION_MS);
+        restart_pacing();
+    }
+
+    // From the next frame on, for the display mode that the device has now.
+    void restart_pacing()
+    {
+        D3DDISPLAYMODE mode = {};
+        const bool known = SUCCEEDED(device->GetDisplayMode(0, &mode));
+        pacing = frame_pacing(true, known ? mode.RefreshRate : 0);
+    }
+
+    static void present_now(void* user)
+    {
+        auto* self = static_cast<Win32Device*>(user);
+        self->present_result = self->device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
 
     DeviceResult test_cooperative_level() override { return device->TestCooperativeLevel(); }
     DeviceResult reset(PresentParameters* parameters) override
@@ -152,6 +199,7 @@ struct Win32Device final : GraphicsDevice {
         to_native(*parameters, &native);
         const HRESULT result = device->Reset(&native);
         from_native(native, parameters);
+        restart_pacing();
         return result;
     }
     DeviceResult create_offscreen_plain_surface(uint32_t width, uint32_t height,
@@ -244,11 +292,14 @@ struct Win32Device final : GraphicsDevice {
     DeviceResult present() override
     {
         if (present_hook) present_hook(present_hook_user);
-        return device->Present(nullptr, nullptr, nullptr, nullptr);
+        if (!pace_presents) return device->Present(nullptr, nullptr, nullptr, nullptr);
+        paced_present(&pacing, {seconds_now, wait_until, present_now, this});
+        return present_result;
     }
     uint32_t release() override
     {
         const ULONG left = device->Release();
+        timeEndPeriod(TIMER_RESOLUTION_MS);
         delete this;
         return left;
     }
@@ -286,6 +337,11 @@ void win32_set_present_hook(Win32PresentHook hook, void* user)
 {
     present_hook = hook;
     present_hook_user = user;
+}
+
+void win32_pace_presents(bool pace)
+{
+    pace_presents = pace;
 }
 
 Direct3D* direct3d_create(uint32_t sdk_version)

@@ -118,6 +118,7 @@ int main(int argc, char** argv)
     update_window(window);
 
     Capture capture = {options.out, &options.chosen, 0, false};
+    win32_pace_presents(false);
     win32_set_present_hook(write_back_buffer, &capture);
     for (long number = 1; number <= options.frames && !capture.failed; ++number) {
         handle_messages();

@@ -44,6 +44,7 @@ var introTest = {
   frame: null,  // base64 of the canvas's RGBA bytes at frame captureFrame
   sound: null,  // base64 of the first recordSeconds of 16-bit stereo the worklet played
   framesDrawn: 0,
+  frameNumber: 0,  // of the frame last drawn
   firstFrameTime: 0,
   lastFrameTime: 0,
   ended: null,  // {exitCode, threadsRunning} once the program has ended
@@ -214,8 +215,10 @@ function answer(button) {
   _web_answer(button);
 }
 
+// Each animation frame hands its time to the program, which says whether the waiting frame is
+// due there: frames keep the pace of a 60 Hz display on faster ones.
 function drawFrames(time) {
-  const pixels = runtimeReady ? _web_frame_pixels() : 0;
+  const pixels = runtimeReady ? _web_frame_pixels(time) : 0;
   if (pixels !== 0) {
     const width = _web_frame_width();
     const height = _web_frame_height();
@@ -225,7 +228,8 @@ function drawFrames(time) {
     image.data.set(HEAPU8.subarray(pixels, pixels + width * height * 4));
     context.putImageData(image, 0, 0);
     const number = _web_frame_number();
-    _web_frame_drawn();
+    _web_frame_drawn(time);
+    introTest.frameNumber = number;
     if (number === introTest.captureFrame) {
       const shown = context.getImageData(0, 0, width, height);
       introTest.frame = base64(new Uint8Array(shown.data.buffer));
