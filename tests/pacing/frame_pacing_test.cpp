@@ -11,16 +11,18 @@
 #include <cstdint>
 #include <vector>
 
-#include "module/case_label.h"
 #include "platform/frame_pacing.h"
+#include "support/case_name.h"
 
 namespace {
+
+using case_printing::PrintTo;
 
 constexpr double SECONDS = 60;
 constexpr double RATE_LIMIT = 0.5;  // steps a second may differ from the goal by this much
 
 struct DisplayCase {
-    const char* label;
+    const char* name;
     double rate;
 };
 
@@ -94,7 +96,7 @@ TEST_P(EveryRetraceSeen, ShowsSixtyStepsASecondAtTheNativeFramesTimes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, EveryRetraceSeen, testing::ValuesIn(DISPLAYS),
-                         case_label<DisplayCase>);
+                         case_name<DisplayCase>);
 
 // Just above the rates that keep a new frame at every retrace, the timeline no longer follows
 // the retraces all the way.
@@ -209,7 +211,7 @@ TEST_P(WaitingPresent, ShowsSixtyStepsASecondAtTheNativeFramesTimes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, WaitingPresent, testing::ValuesIn(DISPLAYS),
-                         case_label<DisplayCase>);
+                         case_name<DisplayCase>);
 
 // Display modes give whole hertz, and not always the right ones. A display faster than its
 // mode says shows a new frame at every retrace for the few frames that it takes to find out
@@ -245,7 +247,7 @@ void expect_native_frames_at_their_times(const std::vector<double>& shown_at)
 }
 
 struct NoWaitCase {
-    const char* label;
+    const char* name;
     double render_seconds;
     double present_seconds;
 };
@@ -272,7 +274,7 @@ const NoWaitCase NO_WAIT_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Costs, PresentWithoutRetrace, testing::ValuesIn(NO_WAIT_CASES),
-                         case_label<NoWaitCase>);
+                         case_name<NoWaitCase>);
 
 // After a stall, frames come at most one per 60 Hz step again: no two retraces of a 120 Hz
 // display in a row show new frames.
