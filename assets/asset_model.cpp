@@ -74,9 +74,9 @@ struct AssetModel {
     int32_t inputs[MIXER_INPUTS];
     int32_t weights[PARTIAL_BYTES][MIXER_INPUTS];  // the mixer's, one set per partial byte
     int16_t stretch[PROBABILITY_ONE];  // stretch(p) = 256 ln(p / (1 - p)), the inverse of squash
-    int32_t partial;  // the bits of this byte so far, behind a leading 1
-    int32_t nibble;   // the bits of this half of the byte so far, behind a leading 1
-    int32_t mixed;    // the last prediction
+    int32_t partial;                   // the bits of this byte so far, behind a leading 1
+    int32_t nibble;  // the bits of this half of the byte so far, behind a leading 1
+    int32_t mixed;   // the last prediction
 };
 
 ModelShape bitmap_shape(int32_t row_length)

@@ -13,7 +13,7 @@ constexpr int SCROLL_FONT_WIDTH = 1000;
 constexpr int SCROLL_FONT_HEIGHT = 32;
 constexpr int SCROLL_CHARSET_LENGTH = 31;
 constexpr int SCROLL_TEXT_LENGTH = 221;  // the intro's own scroll text; another may differ
-constexpr int INTRO_NAME_LIMIT = 24;      // characters of the name in the logo and the title
+constexpr int INTRO_NAME_LIMIT = 24;     // characters of the name in the logo and the title
 
 extern const uint8_t intro_palette[PALETTE_FILE_SIZE];  // RIFF "PAL " file
 extern const char page_text[PAGE_TEXT_LENGTH + 1];

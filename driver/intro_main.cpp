@@ -1,5 +1,6 @@
 #include "driver/intro_main.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "assets/assets.h"
@@ -12,7 +13,7 @@
 namespace {
 
 constexpr char WINDOW_CLASS_NAME[] = "Quarvex";
-constexpr char TITLE_MARK = '!';  // the title is the intro's name and this mark
+constexpr char TITLE_MARK = '!';                // the title is the intro's name and this mark
 constexpr int32_t WINDOW_WIDTH = SCREEN_WIDTH;  // the back buffer, shown 1:1
 constexpr int32_t WINDOW_HEIGHT = SCREEN_HEIGHT;
 
@@ -31,7 +32,7 @@ void compose_window_title()
 {
     size_t length = std::strlen(intro_name);
     if (length > INTRO_NAME_LIMIT) length = INTRO_NAME_LIMIT;
-    std::memcpy(window_title, intro_name, length);
+    std::copy_n(intro_name, length, window_title);  // the zeroed buffer keeps its terminator
     window_title[length] = TITLE_MARK;
 }
 

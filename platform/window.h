@@ -83,8 +83,8 @@ int32_t get_system_metrics(int32_t index);
 bool show_window(WindowHandle window, int32_t show_command);
 bool update_window(WindowHandle window);
 int32_t show_cursor(bool show);
-bool peek_message(Message* message, WindowHandle window, uint32_t filter_min,
-                  uint32_t filter_max, uint32_t remove);
+bool peek_message(Message* message, WindowHandle window, uint32_t filter_min, uint32_t filter_max,
+                  uint32_t remove);
 bool translate_message(const Message* message);
 WindowResult dispatch_message(const Message* message);
 WindowResult def_window_proc(WindowHandle window, uint32_t message, WindowParam wparam,
@@ -92,8 +92,8 @@ WindowResult def_window_proc(WindowHandle window, uint32_t message, WindowParam 
 void post_quit_message(int32_t exit_code);
 WindowResult send_message(WindowHandle window, uint32_t message, WindowParam wparam,
                           LongParam lparam);
-// Texts are UTF-8. Where no box can be shown the answer is IDNO (or IDOK for an OK box) and the text goes
-// to stderr.
+// Texts are UTF-8. Where no box can be shown the answer is IDNO (or IDOK for an OK box) and the
+// text goes to stderr.
 int32_t message_box(WindowHandle owner, const char* text, const char* caption, uint32_t type);
 IconHandle load_icon(InstanceHandle instance, uintptr_t name);
 CursorHandle load_cursor(InstanceHandle instance, uintptr_t name);

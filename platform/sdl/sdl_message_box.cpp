@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // A box with an owner stays above the owner's SDL window.
 SDL_Window* owner_window(WindowHandle owner)
 {

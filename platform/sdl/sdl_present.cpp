@@ -92,9 +92,9 @@ bool match_texture(WindowObject* window, uint32_t width, uint32_t height)
     }
     if (window->texture != nullptr) SDL_DestroyTexture(window->texture);
     // SDL's RGB888 is the device's X8R8G8B8: a 32-bit 0x00RRGGBB per pixel.
-    window->texture = SDL_CreateTexture(window->renderer, SDL_PIXELFORMAT_RGB888,
-                                        SDL_TEXTUREACCESS_STREAMING, static_cast<int>(width),
-                                        static_cast<int>(height));
+    window->texture =
+        SDL_CreateTexture(window->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                          static_cast<int>(width), static_cast<int>(height));
     if (window->texture == nullptr) return false;
     window->texture_width = width;
     window->texture_height = height;

@@ -90,8 +90,8 @@ void sdl_write(SoundHandle handle, WaveHeader* header)
 {
     handle->ring = header->data;
     handle->ring_length = header->buffer_length;
-    const bool looping = (header->flags & (WHDR_BEGINLOOP | WHDR_ENDLOOP)) ==
-                         (WHDR_BEGINLOOP | WHDR_ENDLOOP);
+    const bool looping =
+        (header->flags & (WHDR_BEGINLOOP | WHDR_ENDLOOP)) == (WHDR_BEGINLOOP | WHDR_ENDLOOP);
     if (!looping) {
         handle->play_length = header->buffer_length;
     } else if (header->loops == LOOP_FOREVER) {

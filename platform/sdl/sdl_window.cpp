@@ -89,21 +89,12 @@ void on_window_event(const SDL_WindowEvent& event)
         // The window manager's close button: the system menu's close command.
         post(window, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
-    case SDL_WINDOWEVENT_MINIMIZED:
-        window->minimised = true;
-        break;
+    case SDL_WINDOWEVENT_MINIMIZED: window->minimised = true; break;
     case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED:
-        window->minimised = false;
-        break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-        window->focus_lost = true;
-        break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-        window->focus_lost = false;
-        break;
-    default:
-        return;
+    case SDL_WINDOWEVENT_MAXIMIZED: window->minimised = false; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: window->focus_lost = true; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: window->focus_lost = false; break;
+    default: return;
     }
     update_device_state(window);
 }
@@ -136,21 +127,16 @@ void pump_events()
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {
-        case SDL_WINDOWEVENT:
-            on_window_event(event.window);
-            break;
+        case SDL_WINDOWEVENT: on_window_event(event.window); break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            on_key(event.key);
-            break;
+        case SDL_KEYUP: on_key(event.key); break;
         case SDL_QUIT:
             // Interrupt or termination of the process: every window is asked to close.
             for (WindowObject& window : windows) {
                 if (window.alive) post(&window, WM_SYSCOMMAND, SC_CLOSE, 0);
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }
@@ -286,12 +272,8 @@ bool show_window(WindowHandle handle, int32_t show_command)
     switch (show_command) {
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
-    case SW_SHOWMINNOACTIVE:
-        SDL_MinimizeWindow(window->sdl_window);
-        break;
-    case SW_SHOWMAXIMIZED:
-        SDL_MaximizeWindow(window->sdl_window);
-        break;
+    case SW_SHOWMINNOACTIVE: SDL_MinimizeWindow(window->sdl_window); break;
+    case SW_SHOWMAXIMIZED: SDL_MaximizeWindow(window->sdl_window); break;
     default:
         // Shown windows take the keyboard, so that Esc reaches the intro.
         SDL_RaiseWindow(window->sdl_window);
@@ -315,8 +297,8 @@ int32_t show_cursor(bool show)
     return cursor_count;
 }
 
-bool peek_message(Message* message, WindowHandle window, uint32_t filter_min,
-                  uint32_t filter_max, uint32_t remove)
+bool peek_message(Message* message, WindowHandle window, uint32_t filter_min, uint32_t filter_max,
+                  uint32_t remove)
 {
     pump_events();
     return take_message(message, window, filter_min, filter_max, remove, SDL_GetTicks());
@@ -326,8 +308,8 @@ bool translate_message(const Message* message)
 {
     if (message->message != WM_KEYDOWN || live_window(message->window) == nullptr) return false;
     // The key was posted from the event just read, so SDL's shift state is still its own.
-    const SDL_Keycode key = SDL_GetKeyFromScancode(
-        static_cast<SDL_Scancode>((message->lparam >> 16) & 0xFF));
+    const SDL_Keycode key =
+        SDL_GetKeyFromScancode(static_cast<SDL_Scancode>((message->lparam >> 16) & 0xFF));
     const uint32_t character = key_character(key, static_cast<uint16_t>(SDL_GetModState()));
     if (character == 0) return false;
     // The character is the next message read, ahead of later keys.
@@ -358,11 +340,8 @@ WindowResult def_window_proc(WindowHandle handle, uint32_t message, WindowParam 
             return send_message(window, WM_CLOSE, 0, 0);
         }
         return 0;
-    case WM_CLOSE:
-        destroy_window(window);
-        return 0;
-    default:
-        return 0;
+    case WM_CLOSE: destroy_window(window); return 0;
+    default: return 0;
     }
 }
 

@@ -16,7 +16,7 @@ constexpr int32_t MAX_WINDOWS = 4;
 constexpr uint32_t WM_CHAR = 0x0102;
 constexpr uint32_t WM_SYSKEYUP = 0x0105;
 constexpr WindowParam SC_CLOSE = 0xF060;
-constexpr LongParam KEY_ALT_DOWN = LongParam{1} << 29;     // lparam of a key message
+constexpr LongParam KEY_ALT_DOWN = LongParam{1} << 29;  // lparam of a key message
 constexpr LongParam KEY_WAS_DOWN = LongParam{1} << 30;
 
 // A window handle points at one of these; a destroyed window keeps its slot (alive false), so

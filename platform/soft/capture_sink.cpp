@@ -84,8 +84,7 @@ uint64_t refilled_bytes_ahead()
         static_cast<uint32_t>((sink.previous_count / BYTES_PER_FRAME % ring_frames) / block_frames);
     const uint64_t offset = sink.bytes_played.load(std::memory_order_relaxed) % sink.ring_length;
     const uint64_t block_start = uint64_t{mixer_block} * sink.settings.block_bytes;
-    const uint64_t past_block_start =
-        (offset + sink.ring_length - block_start) % sink.ring_length;
+    const uint64_t past_block_start = (offset + sink.ring_length - block_start) % sink.ring_length;
     const uint64_t reserved = past_block_start + sink.settings.block_bytes;
     return reserved < sink.ring_length ? sink.ring_length - reserved : 0;
 }
@@ -152,7 +151,8 @@ uint32_t sink_position(SoundHandle)
     if (sink.settings.pace == CapturePace::FOLLOW_MIXER && sink.settings.block_bytes > 0 &&
         sink.playing.load(std::memory_order_acquire)) {
         uint64_t step = refilled_bytes_ahead();
-        if (sink.settings.poll_step_bytes > 0) step = std::min<uint64_t>(step, sink.settings.poll_step_bytes);
+        if (sink.settings.poll_step_bytes > 0)
+            step = std::min<uint64_t>(step, sink.settings.poll_step_bytes);
         play(step);
     }
     const uint64_t count = count_after(sink.bytes_played.load(std::memory_order_acquire));

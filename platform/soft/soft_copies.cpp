@@ -162,8 +162,7 @@ DeviceResult SoftDevice::stretch_rect(Surface* source, const Rect* source_rect,
         const uint32_t* row = pixel_at(from->array, 0, source_y);
         if (from->format == to->format) {
             for (int32_t x = 0; x < width; ++x) out[x] = row[stretch_columns[x]];
-        }
-        else {
+        } else {
             for (int32_t x = 0; x < width; ++x)
                 out[x] = convert_pixel(row[stretch_columns[x]], to->format);
         }

@@ -131,8 +131,8 @@ bool register_window_class(const WindowClass* window_class)
 
 // The page's canvas, once: there is no second window. Null when the canvas has no 2D context.
 // The window's title becomes the page's, as a window's names its task on Windows.
-WindowHandle create_window(uint32_t, const char* class_name, const char* title, uint32_t,
-                           int32_t, int32_t, int32_t, int32_t, WindowHandle, InstanceHandle)
+WindowHandle create_window(uint32_t, const char* class_name, const char* title, uint32_t, int32_t,
+                           int32_t, int32_t, int32_t, WindowHandle, InstanceHandle)
 {
     if (class_window_proc == nullptr || class_name == nullptr ||
         std::strcmp(class_name, class_name_registered) != 0 || canvas.alive) {

@@ -202,20 +202,18 @@ struct Win32Device final : GraphicsDevice {
         restart_pacing();
         return result;
     }
-    DeviceResult create_offscreen_plain_surface(uint32_t width, uint32_t height,
-                                                uint32_t format, uint32_t pool,
-                                                Surface** surface) override
+    DeviceResult create_offscreen_plain_surface(uint32_t width, uint32_t height, uint32_t format,
+                                                uint32_t pool, Surface** surface) override
     {
         IDirect3DSurface9* native = nullptr;
-        const HRESULT result = device->CreateOffscreenPlainSurface(
-            width, height, static_cast<D3DFORMAT>(format), static_cast<D3DPOOL>(pool), &native,
-            nullptr);
+        const HRESULT result =
+            device->CreateOffscreenPlainSurface(width, height, static_cast<D3DFORMAT>(format),
+                                                static_cast<D3DPOOL>(pool), &native, nullptr);
         *surface = native ? new Win32Surface(native) : nullptr;
         return result;
     }
-    DeviceResult create_texture(uint32_t width, uint32_t height, uint32_t levels,
-                                uint32_t usage, uint32_t format, uint32_t pool,
-                                Texture** texture) override
+    DeviceResult create_texture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                uint32_t format, uint32_t pool, Texture** texture) override
     {
         IDirect3DTexture9* native = nullptr;
         const HRESULT result =
@@ -233,8 +231,8 @@ struct Win32Device final : GraphicsDevice {
         *surface = native ? new Win32Surface(native) : nullptr;
         return result;
     }
-    DeviceResult create_vertex_buffer(uint32_t length, uint32_t usage, uint32_t fvf,
-                                      uint32_t pool, VertexBuffer** buffer) override
+    DeviceResult create_vertex_buffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
+                                      VertexBuffer** buffer) override
     {
         IDirect3DVertexBuffer9* native = nullptr;
         const HRESULT result = device->CreateVertexBuffer(
@@ -260,8 +258,8 @@ struct Win32Device final : GraphicsDevice {
             texture ? static_cast<Win32Texture*>(texture)->texture : nullptr;
         return device->SetTexture(stage, native);
     }
-    DeviceResult clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t colour,
-                       float z, uint32_t stencil) override
+    DeviceResult clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t colour, float z,
+                       uint32_t stencil) override
     {
         return device->Clear(count, reinterpret_cast<const D3DRECT*>(rects), flags, colour, z,
                              stencil);
@@ -316,9 +314,9 @@ struct Win32Direct3D final : Direct3D {
         D3DPRESENT_PARAMETERS native_parameters;
         to_native(*parameters, &native_parameters);
         IDirect3DDevice9* native = nullptr;
-        const HRESULT result = direct3d->CreateDevice(
-            adapter, static_cast<D3DDEVTYPE>(device_type), native_window(focus_window),
-            behaviour, &native_parameters, &native);
+        const HRESULT result = direct3d->CreateDevice(adapter, static_cast<D3DDEVTYPE>(device_type),
+                                                      native_window(focus_window), behaviour,
+                                                      &native_parameters, &native);
         from_native(native_parameters, parameters);
         *device = native ? new Win32Device(native) : nullptr;
         return result;

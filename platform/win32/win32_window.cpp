@@ -99,8 +99,8 @@ int32_t show_cursor(bool show)
     return ShowCursor(show ? TRUE : FALSE);
 }
 
-bool peek_message(Message* message, WindowHandle window, uint32_t filter_min,
-                  uint32_t filter_max, uint32_t remove)
+bool peek_message(Message* message, WindowHandle window, uint32_t filter_min, uint32_t filter_max,
+                  uint32_t remove)
 {
     MSG native_message{};
     if (!PeekMessageA(&native_message, native(window), filter_min, filter_max, remove)) {

@@ -190,10 +190,10 @@ TEST_F(Xmrender, InfoGivesTheDuration)
         XmSong xm;
         int64_t frames;
     } built[] = {
-        {"8 rows at speed 6, 125 BPM", sounding_song(8, 1), 8 * 6 * 882},
-        {"16 rows at speed 3, 150 BPM", slow, 16 * 3 * 735},
-        {"orders 0, 1, 0 of 8 and 4 rows", two_patterns, (8 + 4 + 8) * 6 * 882},
-        {"a loop of 2 rows taken twice more", looped, (8 + 2 * 2) * 6 * 882},
+        {"8 rows at speed 6, 125 BPM", sounding_song(8, 1), int64_t{8} * 6 * 882},
+        {"16 rows at speed 3, 150 BPM", slow, int64_t{16} * 3 * 735},
+        {"orders 0, 1, 0 of 8 and 4 rows", two_patterns, int64_t{8 + 4 + 8} * 6 * 882},
+        {"a loop of 2 rows taken twice more", looped, int64_t{8 + 2 * 2} * 6 * 882},
     };
     struct Expected {
         std::string what;

@@ -36,7 +36,8 @@ GlyphBitmap render_glyph(int font, char32_t character, const GlyphStyle& style)
     GlyphBitmap glyph;
     FT_Face face = faces[font];
     // Sizes in 26.6 points at 72 dpi: one point is one pixel.
-    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(style.pixel_size * 64.0)), 72, 72);
+    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(style.pixel_size * 64.0)), 72,
+                     72);
     FT_Matrix matrix;
     matrix.xx = to_16_16(style.x_scale);
     matrix.xy = to_16_16(style.shear * style.y_scale);
@@ -45,10 +46,12 @@ GlyphBitmap render_glyph(int font, char32_t character, const GlyphStyle& style)
     FT_Set_Transform(face, &matrix, nullptr);
 
     FT_Int32 flags = style.hinted ? FT_LOAD_TARGET_LIGHT : FT_LOAD_NO_HINTING;
-    if (FT_Load_Char(face, character, static_cast<FT_Int32>(flags | FT_LOAD_NO_BITMAP)) != 0) return glyph;
+    if (FT_Load_Char(face, character, static_cast<FT_Int32>(flags | FT_LOAD_NO_BITMAP)) != 0)
+        return glyph;
     FT_GlyphSlot slot = face->glyph;
     if (style.embolden > 0.0 && slot->format == FT_GLYPH_FORMAT_OUTLINE)
-        FT_Outline_Embolden(&slot->outline, static_cast<FT_Pos>(std::lround(style.embolden * 64.0)));
+        FT_Outline_Embolden(&slot->outline,
+                            static_cast<FT_Pos>(std::lround(style.embolden * 64.0)));
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return glyph;
 
     const FT_Bitmap& bitmap = slot->bitmap;
@@ -60,7 +63,8 @@ GlyphBitmap render_glyph(int font, char32_t character, const GlyphStyle& style)
     glyph.coverage.resize(static_cast<size_t>(glyph.width) * glyph.height);
     for (int y = 0; y < glyph.height; ++y)
         for (int x = 0; x < glyph.width; ++x)
-            glyph.coverage[static_cast<size_t>(y) * glyph.width + x] = bitmap.buffer[y * bitmap.pitch + x];
+            glyph.coverage[static_cast<size_t>(y) * glyph.width + x] =
+                bitmap.buffer[y * bitmap.pitch + x];
     return glyph;
 }
 

@@ -105,7 +105,8 @@ Mask shifted(const Mask& mask, double dx, double dy)
             double fx = sx - x0;
             double fy = sy - y0;
             double top = mask_at(mask, x0, y0) * (1 - fx) + mask_at(mask, x0 + 1, y0) * fx;
-            double bottom = mask_at(mask, x0, y0 + 1) * (1 - fx) + mask_at(mask, x0 + 1, y0 + 1) * fx;
+            double bottom =
+                mask_at(mask, x0, y0 + 1) * (1 - fx) + mask_at(mask, x0 + 1, y0 + 1) * fx;
             result.values[static_cast<size_t>(y) * mask.width + x] = top * (1 - fy) + bottom * fy;
         }
     }

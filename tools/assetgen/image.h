@@ -24,7 +24,7 @@ RgbImage make_rgb_image(int width, int height);
 Mask make_mask(int width, int height);
 
 double mask_at(const Mask& mask, int x, int y);  // 0 outside the mask
-Colour mix(Colour a, Colour b, double t);       // a at t 0, b at t 1
+Colour mix(Colour a, Colour b, double t);        // a at t 0, b at t 1
 Colour scale(Colour c, double factor);
 // Blends colour over the pixel with opacity alpha (0..1).
 void blend_pixel(RgbImage& image, int x, int y, Colour colour, double alpha);

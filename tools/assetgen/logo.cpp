@@ -10,14 +10,14 @@
 namespace {
 
 constexpr double TRIAL_PIXEL_SIZE = 100.0;
-constexpr double TITLE_WIDTH = 472.0;   // room is left on the right for the depth and glow
+constexpr double TITLE_WIDTH = 472.0;  // room is left on the right for the depth and glow
 constexpr double PEN_START = 4.0;
-constexpr double CAP_TOP = 12.0;        // first row of the capitals
+constexpr double CAP_TOP = 12.0;  // first row of the capitals
 constexpr double CAP_HEIGHT = 100.0;
-constexpr double SHEAR = 0.16;          // a slight forward lean
-constexpr double LETTER_GAP = -3.0;     // pixels between letters, after the font's spacing
-constexpr int DEPTH = 9;                // pixels of extrusion, down and to the right
-constexpr int REFLECTION_GAP = 6;       // rows between the depth's bottom and the reflection
+constexpr double SHEAR = 0.16;       // a slight forward lean
+constexpr double LETTER_GAP = -3.0;  // pixels between letters, after the font's spacing
+constexpr int DEPTH = 9;             // pixels of extrusion, down and to the right
+constexpr int REFLECTION_GAP = 6;    // rows between the depth's bottom and the reflection
 
 // The chrome face: a sky above a bright horizon, a dark band, then a sunset towards the foot.
 struct GradientStop {
@@ -82,7 +82,8 @@ Mask letter_mask(const LogoFit& fit, const std::u32string& title, double& cap_to
                 int py = origin_y + y;
                 if (px < 0 || py < 0 || px >= mask.width || py >= mask.height) continue;
                 double& value = mask.values[static_cast<size_t>(py) * mask.width + px];
-                value = std::max(value, glyph.coverage[static_cast<size_t>(y) * glyph.width + x] / 255.0);
+                value = std::max(value,
+                                 glyph.coverage[static_cast<size_t>(y) * glyph.width + x] / 255.0);
             }
         }
         pen += glyph.advance + LETTER_GAP * fit.x_scale;
@@ -151,7 +152,8 @@ void draw_logo(RgbImage& picture, const std::string& name)
     for (int k = DEPTH; k >= 1; --k) {
         depth_layers.push_back(shifted(face, k * 0.75, k * 1.0));
         const Mask& layer = depth_layers.back();
-        for (size_t i = 0; i < solid.values.size(); ++i) solid.values[i] = std::max(solid.values[i], layer.values[i]);
+        for (size_t i = 0; i < solid.values.size(); ++i)
+            solid.values[i] = std::max(solid.values[i], layer.values[i]);
     }
 
     RgbImage logo = make_rgb_image(LOGO_WIDTH, LOGO_HEIGHT);
@@ -168,7 +170,8 @@ void draw_logo(RgbImage& picture, const std::string& name)
         bool ripple_gap = ((y - reflection_top) / 2) % 3 == 2;  // water lines two rows thick
         if (ripple_gap) fade *= 0.35;
         double wave = 2.0 * std::sin((y - reflection_top) * 0.55);
-        Colour tint = mix(face_colour((source_y - cap_top) / (cap_bottom - cap_top)), Colour{0.25, 0.2, 0.85}, 0.6);
+        Colour tint = mix(face_colour((source_y - cap_top) / (cap_bottom - cap_top)),
+                          Colour{0.25, 0.2, 0.85}, 0.6);
         for (int x = 0; x < LOGO_WIDTH; ++x) {
             int sx = static_cast<int>(std::lround(x + wave));
             double coverage = mask_at(face, sx, static_cast<int>(source_y));
@@ -179,7 +182,8 @@ void draw_logo(RgbImage& picture, const std::string& name)
     // A violet glow around the whole solid shape.
     Mask glow = blur(dilate(solid, 2.0), 7);
     for (int y = 0; y <= LOGO_LAST_ROW; ++y)
-        for (int x = 0; x < LOGO_WIDTH; ++x) blend_pixel(logo, x, y, GLOW, mask_at(glow, x, y) * 0.9);
+        for (int x = 0; x < LOGO_WIDTH; ++x)
+            blend_pixel(logo, x, y, GLOW, mask_at(glow, x, y) * 0.9);
 
     // A dark rim around the solid shape separates it from the glow.
     Mask rim = dilate(solid, 1.5);
@@ -216,8 +220,10 @@ void draw_logo(RgbImage& picture, const std::string& name)
             // Inner edge: the face is brighter where the blurred relief falls off.
             double edge = std::clamp(1.0 - mask_at(relief, x, y), 0.0, 1.0);
             Colour colour = face_colour((y - cap_top) / (cap_bottom - cap_top));
-            if (light > 0) colour = mix(colour, HIGHLIGHT, std::min(0.85, light * edge * 1.4));
-            else colour = scale(colour, std::max(0.35, 1.0 + light * edge * 1.2));
+            if (light > 0)
+                colour = mix(colour, HIGHLIGHT, std::min(0.85, light * edge * 1.4));
+            else
+                colour = scale(colour, std::max(0.35, 1.0 + light * edge * 1.2));
             blend_pixel(logo, x, y, colour, coverage);
         }
     }
@@ -234,5 +240,6 @@ void draw_logo(RgbImage& picture, const std::string& name)
 
     for (int y = 0; y <= LOGO_LAST_ROW; ++y)
         for (int x = 0; x < LOGO_WIDTH; ++x)
-            picture.pixels[static_cast<size_t>(y) * picture.width + x] = logo.pixels[static_cast<size_t>(y) * LOGO_WIDTH + x];
+            picture.pixels[static_cast<size_t>(y) * picture.width + x] =
+                logo.pixels[static_cast<size_t>(y) * LOGO_WIDTH + x];
 }

@@ -7,7 +7,7 @@
 
 constexpr int LOGO_WIDTH = 512;
 constexpr int LOGO_HEIGHT = 180;
-constexpr int LOGO_LAST_ROW = 178;  // row 179 stays black
+constexpr int LOGO_LAST_ROW = 178;                        // row 179 stays black
 constexpr char LOGO_FONT_FILE[] = "DejaVuSans-Bold.ttf";  // in ASSETGEN_FONT_DIR
 
 // How the capitals of a name fill the logo's width: the scales of the font's outlines, and

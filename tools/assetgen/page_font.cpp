@@ -10,7 +10,7 @@ namespace {
 
 constexpr double PAGE_FONT_SIZE = 16.0;  // gives capitals 11 rows high
 constexpr double PAGE_FONT_EMBOLDEN = 0.35;
-constexpr int COVERAGE_THRESHOLD = 48;   // faint edge pixels do not count as ink for fitting
+constexpr int COVERAGE_THRESHOLD = 48;  // faint edge pixels do not count as ink for fitting
 
 char32_t glyph_character(char c)
 {
@@ -52,7 +52,8 @@ void draw_page_font(std::vector<uint8_t>& picture)
         const int rows = PAGE_FONT_BASELINE - PAGE_FONT_TOP + 1;
         for (int pass = 0; pass < 3; ++pass) {
             int height = box.y1 - box.y0 + 1;
-            if (y_origin + box.y0 >= PAGE_FONT_TOP && y_origin + box.y1 <= PAGE_FONT_BASELINE) break;
+            if (y_origin + box.y0 >= PAGE_FONT_TOP && y_origin + box.y1 <= PAGE_FONT_BASELINE)
+                break;
             style.y_scale *= static_cast<double>(rows) / height;
             glyph = render_glyph(font, glyph_character(c), style);
             box = ink_box(glyph, COVERAGE_THRESHOLD);
@@ -69,7 +70,9 @@ void draw_page_font(std::vector<uint8_t>& picture)
                 if (px < left || px >= left + cell) continue;
                 int coverage = glyph.coverage[static_cast<size_t>(y) * glyph.width + x];
                 int level = (coverage * (PAGE_FONT_LEVELS - 1) + 127) / 255;
-                if (level > 0) picture[static_cast<size_t>(py) * PICTURE_WIDTH + px] = static_cast<uint8_t>(level);
+                if (level > 0)
+                    picture[static_cast<size_t>(py) * PICTURE_WIDTH + px] =
+                        static_cast<uint8_t>(level);
             }
         }
     }

@@ -17,7 +17,8 @@ constexpr int PALETTE_ENTRIES = 256;
 constexpr int FIRST_ART_ENTRY = PAGE_FONT_LEVELS;  // 64..255 hold the logo's and rings' colours
 constexpr int ART_ENTRIES = PALETTE_ENTRIES - FIRST_ART_ENTRY;
 constexpr int KMEANS_ROUNDS = 16;
-constexpr int BLACK_LIMIT = 6;  // colours this close to black (sum of 0..255 channels) become entry 0
+constexpr int BLACK_LIMIT =
+    6;  // colours this close to black (sum of 0..255 channels) become entry 0
 
 using Rgb = std::array<int, 3>;
 
@@ -32,7 +33,9 @@ int distance(const Rgb& a, const Rgb& b)
 
 Rgb to_rgb(const Colour& c)
 {
-    auto channel = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+    auto channel = [](double v) {
+        return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+    };
     return {channel(c.r), channel(c.g), channel(c.b)};
 }
 
@@ -42,7 +45,8 @@ std::vector<Rgb> choose_colours(const std::map<Rgb, int>& histogram, int count)
 {
     std::vector<std::pair<Rgb, int>> colours(histogram.begin(), histogram.end());
     std::stable_sort(colours.begin(), colours.end(), [](const auto& a, const auto& b) {
-        return 2 * a.first[0] + 5 * a.first[1] + a.first[2] < 2 * b.first[0] + 5 * b.first[1] + b.first[2];
+        return 2 * a.first[0] + 5 * a.first[1] + a.first[2] <
+               2 * b.first[0] + 5 * b.first[1] + b.first[2];
     });
     long total = 0;
     for (const auto& c : colours) total += c.second;
@@ -51,12 +55,14 @@ std::vector<Rgb> choose_colours(const std::map<Rgb, int>& histogram, int count)
     size_t next = 0;
     for (const auto& c : colours) {
         running += c.second;
-        while (next < static_cast<size_t>(count) && running * count >= static_cast<long>(next) * total) {
+        while (next < static_cast<size_t>(count) &&
+               running * count >= static_cast<long>(next) * total) {
             centres.push_back(c.first);
             ++next;
         }
     }
-    while (centres.size() < static_cast<size_t>(count)) centres.push_back(centres.empty() ? Rgb{0, 0, 0} : centres.back());
+    while (centres.size() < static_cast<size_t>(count))
+        centres.push_back(centres.empty() ? Rgb{0, 0, 0} : centres.back());
 
     for (int round = 0; round < KMEANS_ROUNDS; ++round) {
         std::vector<std::array<double, 4>> sums(count, {0, 0, 0, 0});
@@ -69,7 +75,8 @@ std::vector<Rgb> choose_colours(const std::map<Rgb, int>& histogram, int count)
         }
         for (int i = 0; i < count; ++i) {
             if (sums[i][3] == 0) continue;  // an unused centre stays where it is
-            for (int ch = 0; ch < 3; ++ch) centres[i][ch] = static_cast<int>(std::lround(sums[i][ch] / sums[i][3]));
+            for (int ch = 0; ch < 3; ++ch)
+                centres[i][ch] = static_cast<int>(std::lround(sums[i][ch] / sums[i][3]));
         }
     }
     return centres;
@@ -140,7 +147,8 @@ PictureAssets make_picture(const std::string& name)
         if (found == nearest.end()) {
             int best = 1;
             for (int entry = 2; entry < PALETTE_ENTRIES; ++entry)
-                if (distance(colour, palette[entry]) < distance(colour, palette[best])) best = entry;
+                if (distance(colour, palette[entry]) < distance(colour, palette[best]))
+                    best = entry;
             found = nearest.emplace(colour, static_cast<uint8_t>(best)).first;
         }
         assets.indices[i] = found->second;

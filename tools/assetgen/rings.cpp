@@ -32,10 +32,11 @@ void draw_rings(RgbImage& picture)
             for (int x = first_column; x < first_column + SPRITE_CELL + 1; ++x) {
                 double distance = std::hypot(x - ring.centre_x, y - CENTRE_Y);
                 double offset = (distance - ring.radius) / ring.width;
-                double band = std::exp(-offset * offset * 2.0);    // the sharp bright band
-                double halo = std::exp(-offset * offset * 0.35);   // its soft surround
-                double glint = 0.5 + 0.5 * std::cos(std::atan2(y - CENTRE_Y, x - ring.centre_x) + 2.3);
-                double core = band * (0.75 + 0.25 * glint);       // brighter towards the upper left
+                double band = std::exp(-offset * offset * 2.0);   // the sharp bright band
+                double halo = std::exp(-offset * offset * 0.35);  // its soft surround
+                double glint =
+                    0.5 + 0.5 * std::cos(std::atan2(y - CENTRE_Y, x - ring.centre_x) + 2.3);
+                double core = band * (0.75 + 0.25 * glint);  // brighter towards the upper left
                 Colour colour = mix(scale(RING_HALO, halo * 0.55), RING_CORE, core);
                 colour = scale(colour, ring.brightness);
                 // Nothing may spill outside the ring's own cell (the largest: one column left).

@@ -43,7 +43,8 @@ bool parse_note(const std::string& text, uint8_t& note)
     static constexpr char NAMES[] = "C-C#D-D#E-F-F#G-G#A-A#B-";
     if (text.size() != 3 || text[2] < '0' || text[2] > '7') return false;
     for (int semitone = 0; semitone < 12; ++semitone) {
-        if (text[0] == NAMES[2 * ptrdiff_t{semitone}] && text[1] == NAMES[2 * ptrdiff_t{semitone} + 1]) {
+        if (text[0] == NAMES[2 * ptrdiff_t{semitone}] &&
+            text[1] == NAMES[2 * ptrdiff_t{semitone} + 1]) {
             note = static_cast<uint8_t>((text[2] - '0') * 12 + semitone + 1);
             return true;
         }
@@ -68,7 +69,8 @@ bool parse_cell(const std::string& text, NoteCell& cell)
     }
     if (effect != "...") {
         int type = 0;
-        if (effect.size() != 3 || (type = hex_digit(effect[0])) < 0 || !parse_hex(effect.substr(1), value))
+        if (effect.size() != 3 || (type = hex_digit(effect[0])) < 0 ||
+            !parse_hex(effect.substr(1), value))
             return false;
         cell.effect = static_cast<uint8_t>(type);
         cell.param = static_cast<uint8_t>(value);
@@ -90,7 +92,8 @@ std::string where(const std::string& path, int line)
     return path + ":" + std::to_string(line) + ": ";
 }
 
-bool read_pattern(const std::string& path, int channel_count, XmPattern& pattern, std::string& error)
+bool read_pattern(const std::string& path, int channel_count, XmPattern& pattern,
+                  std::string& error)
 {
     std::ifstream in(path);
     std::string line;
@@ -109,14 +112,15 @@ bool read_pattern(const std::string& path, int channel_count, XmPattern& pattern
         row_text >> row_token;
         if (static_cast<int>(columns.size()) != channel_count + 1 || !parse_hex(row_token, row) ||
             row != pattern.rows || row >= MAX_ROWS) {
-            error = where(path, line_number) + "expected row " + std::to_string(pattern.rows) + " with " +
-                    std::to_string(channel_count) + " cells";
+            error = where(path, line_number) + "expected row " + std::to_string(pattern.rows) +
+                    " with " + std::to_string(channel_count) + " cells";
             return false;
         }
         for (int channel = 0; channel < channel_count; ++channel) {
             NoteCell cell{};
             if (!parse_cell(columns[channel + 1], cell)) {
-                error = where(path, line_number) + "cannot read cell of channel " + std::to_string(channel + 1);
+                error = where(path, line_number) + "cannot read cell of channel " +
+                        std::to_string(channel + 1);
                 return false;
             }
             pattern.cells.push_back(cell);
@@ -192,12 +196,14 @@ bool read_score(const std::string& folder, int channel_count, XmSong& song, std:
     }
     for (uint8_t entry : song.orders) {
         if (entry >= song.patterns.size()) {
-            error = folder + "/song.txt: the order list names pattern " + std::to_string(entry) + ", which has no file";
+            error = folder + "/song.txt: the order list names pattern " + std::to_string(entry) +
+                    ", which has no file";
             return false;
         }
     }
     if (song.orders.empty() || song.restart_position >= song.orders.size()) {
-        error = folder + "/song.txt: the order list is empty or the restart position lies beyond it";
+        error =
+            folder + "/song.txt: the order list is empty or the restart position lies beyond it";
         return false;
     }
     return true;

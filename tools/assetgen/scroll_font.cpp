@@ -80,13 +80,16 @@ void draw_star(std::vector<uint8_t>& font_bitmap, int k)
                     bool in = false;  // even-odd rule over the star's outline
                     for (int i = 0, j = 2 * STAR_POINTS - 1; i < 2 * STAR_POINTS; j = i++) {
                         if ((corners_y[i] > py) != (corners_y[j] > py) &&
-                            px < corners_x[i] + (py - corners_y[i]) * (corners_x[j] - corners_x[i]) / (corners_y[j] - corners_y[i]))
+                            px < corners_x[i] + (py - corners_y[i]) *
+                                                    (corners_x[j] - corners_x[i]) /
+                                                    (corners_y[j] - corners_y[i]))
                             in = !in;
                     }
                     inside += in;
                 }
             }
-            if (2 * inside >= STAR_SUBSAMPLES * STAR_SUBSAMPLES) font_bitmap[static_cast<size_t>(y) * SCROLL_FONT_WIDTH + x] = 1;
+            if (2 * inside >= STAR_SUBSAMPLES * STAR_SUBSAMPLES)
+                font_bitmap[static_cast<size_t>(y) * SCROLL_FONT_WIDTH + x] = 1;
         }
     }
 }
@@ -141,7 +144,8 @@ void draw_glyph(std::vector<uint8_t>& font_bitmap, int face, int k)
 
 std::vector<uint8_t> make_scroll_font()
 {
-    std::vector<uint8_t> font_bitmap(static_cast<size_t>(SCROLL_FONT_WIDTH) * SCROLL_FONT_HEIGHT, 0);
+    std::vector<uint8_t> font_bitmap(static_cast<size_t>(SCROLL_FONT_WIDTH) * SCROLL_FONT_HEIGHT,
+                                     0);
     int face = open_font("DejaVuSans-Bold.ttf");
     if (face < 0) return font_bitmap;
     for (int k = 0; k < SCROLL_CHARSET_LENGTH; ++k) draw_glyph(font_bitmap, face, k);

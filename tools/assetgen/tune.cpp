@@ -27,8 +27,10 @@ std::vector<uint8_t> make_tune(const std::string& score_folder, std::string& err
     song.instruments = make_tune_instruments();
     for (const XmPattern& pattern : song.patterns) {
         for (const NoteCell& cell : pattern.cells) {
-            if (cell.instrument > song.instruments.size() || (cell.instrument && song.instruments[cell.instrument - 1].samples.empty())) {
-                error = "the score plays instrument " + std::to_string(cell.instrument) + ", which has no sample";
+            if (cell.instrument > song.instruments.size() ||
+                (cell.instrument && song.instruments[cell.instrument - 1].samples.empty())) {
+                error = "the score plays instrument " + std::to_string(cell.instrument) +
+                        ", which has no sample";
                 return {};
             }
         }

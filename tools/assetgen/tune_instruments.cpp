@@ -8,7 +8,7 @@
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
-constexpr double C4_RATE = 8363.0;        // playback rate of note C-4 at relative note 0
+constexpr double C4_RATE = 8363.0;         // playback rate of note C-4 at relative note 0
 constexpr double C4_FREQUENCY = 261.6256;  // the pitch C-4 should sound at
 constexpr double DRUM_RATE = 16726.0;      // C-4 one octave up: drums are played at C-4
 constexpr int DRUM_RELATIVE_NOTE = 12;
@@ -17,7 +17,8 @@ constexpr int DRUM_RELATIVE_NOTE = 12;
 class Noise {
 public:
     explicit Noise(uint32_t seed) : state(seed) {}
-    double next() {
+    double next()
+    {
         state = state * 1664525u + 1013904223u;
         return static_cast<double>(state >> 8) / 8388608.0 - 1.0;
     }
@@ -60,7 +61,8 @@ double lowpass_gain(int harmonic, double roll_off)
 double saw(double phase, int harmonics, double roll_off)
 {
     double sum = 0.0;
-    for (int n = 1; n <= harmonics; ++n) sum += std::sin(2.0 * PI * n * phase) / n * lowpass_gain(n, roll_off);
+    for (int n = 1; n <= harmonics; ++n)
+        sum += std::sin(2.0 * PI * n * phase) / n * lowpass_gain(n, roll_off);
     return sum;
 }
 
@@ -68,7 +70,8 @@ double pulse(double phase, double duty, int harmonics, double roll_off)
 {
     double sum = 0.0;
     for (int n = 1; n <= harmonics; ++n)
-        sum += 2.0 / (n * PI) * std::sin(n * PI * duty) * std::cos(2.0 * PI * n * phase) * lowpass_gain(n, roll_off);
+        sum += 2.0 / (n * PI) * std::sin(n * PI * duty) * std::cos(2.0 * PI * n * phase) *
+               lowpass_gain(n, roll_off);
     return sum;
 }
 
@@ -108,10 +111,11 @@ XmInstrument snare()
     double previous = 0.0;
     for (int i = 0; i < length; ++i) {
         double t = i / DRUM_RATE;
-        double tone = (std::sin(2.0 * PI * 185.0 * t) + 0.5 * std::sin(2.0 * PI * 330.0 * t)) * std::exp(-t / 0.045);
+        double tone = (std::sin(2.0 * PI * 185.0 * t) + 0.5 * std::sin(2.0 * PI * 330.0 * t)) *
+                      std::exp(-t / 0.045);
         double white = noise.next();
-        low += (white - low) * 0.45;           // soften the top of the noise
-        double band = low - previous * 0.6;   // and thin out its bottom
+        low += (white - low) * 0.45;         // soften the top of the noise
+        double band = low - previous * 0.6;  // and thin out its bottom
         previous = low;
         double rattle = band * std::exp(-t / 0.085);
         wave[i] = std::tanh(1.4 * (0.75 * tone + 1.1 * rattle));
@@ -191,7 +195,8 @@ XmInstrument tone(const char* name, int period, int attack_cycles, int loop_cycl
     for (int i = 0; i < attack_length + loop_length; ++i) {
         double phase = static_cast<double>(i % period) / period;
         double attack = i < attack_length ? 1.0 - static_cast<double>(i) / attack_length : 0.0;
-        double loop = i < attack_length ? 0.0 : static_cast<double>(i - attack_length) / loop_length;
+        double loop =
+            i < attack_length ? 0.0 : static_cast<double>(i - attack_length) / loop_length;
         wave[static_cast<size_t>(i)] = shape(phase, attack, loop);
     }
     sample.frames = to_8_bit(wave);
@@ -202,7 +207,8 @@ XmInstrument tone(const char* name, int period, int attack_cycles, int loop_cycl
     return instrument;
 }
 
-void set_envelope(XmInstrument& instrument, std::initializer_list<std::pair<int, int>> points, int sustain)
+void set_envelope(XmInstrument& instrument, std::initializer_list<std::pair<int, int>> points,
+                  int sustain)
 {
     XmEnvelope& envelope = instrument.volume_envelope;
     for (auto [x, y] : points)
@@ -262,8 +268,8 @@ XmInstrument pad()
     // Three saws a little apart in pitch: over the loop's 128 cycles they drift through one
     // full beat and meet again at its end.
     XmInstrument instrument = tone("pad", 64, 0, 128, [](double phase, double, double loop) {
-        double sharp = phase + loop;   // one cycle more over the loop
-        double flat = phase - loop;    // one cycle less
+        double sharp = phase + loop;  // one cycle more over the loop
+        double flat = phase - loop;   // one cycle less
         return saw(phase, 12, 4.5) + 0.8 * saw(sharp, 12, 4.5) + 0.8 * saw(flat, 12, 4.5);
     });
     XmSample& sample = instrument.samples.front();
@@ -279,24 +285,17 @@ XmInstrument pad()
 
 // Texts in the names of the empty slots, the way trackers leave their notes.
 constexpr const char* SLOT_MESSAGES[] = {
-    "",
-    "zelquorin title tune",
-    "composed for the intro",
-    "by zelquorin sound lab",
-    "",
-    "4 channels - 8 samples",
-    "all sounds synthesised",
-    "by the asset generator",
-    "",
-    "greetings to everybody",
-    "who still tracks!",
+    "", "zelquorin title tune",   "composed for the intro", "by zelquorin sound lab",
+    "", "4 channels - 8 samples", "all sounds synthesised", "by the asset generator",
+    "", "greetings to everybody", "who still tracks!",
 };
 
 }  // namespace
 
 std::vector<XmInstrument> make_tune_instruments()
 {
-    std::vector<XmInstrument> instruments = {kick(), snare(), hihat(), bass(), lead(), chord_pluck(), pad(), crash()};
+    std::vector<XmInstrument> instruments = {kick(), snare(),       hihat(), bass(),
+                                             lead(), chord_pluck(), pad(),   crash()};
     for (XmInstrument& instrument : instruments) instrument.samples.front().name = instrument.name;
     size_t messages = sizeof(SLOT_MESSAGES) / sizeof(SLOT_MESSAGES[0]);
     for (size_t i = 0; instruments.size() < TUNE_INSTRUMENT_SLOTS; ++i) {

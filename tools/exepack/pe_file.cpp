@@ -81,7 +81,8 @@ bool read_pe(const std::vector<uint8_t>& file, PeFile* pe, std::string* error)
     pe->heap_reserve = read_u32(optional + 80);
     pe->heap_commit = read_u32(optional + 84);
     for (int i = 0; i < DIRECTORY_COUNT; ++i) {
-        pe->directories[i] = {read_u32(optional + 96 + 8 * i), read_u32(optional + 100 + 8 * i)};
+        const size_t entry = 8 * size_t(i);
+        pe->directories[i] = {read_u32(optional + 96 + entry), read_u32(optional + 100 + entry)};
     }
     const uint32_t table = nt + 4 + FILE_HEADER_SIZE + optional_size;
     if (!fits(table, uint64_t(section_count) * SECTION_HEADER_SIZE)) {
@@ -165,14 +166,16 @@ std::vector<uint8_t> write_pe(const PeFile& pe)
     write_u32(optional + 84, pe.heap_commit);
     write_u32(optional + 92, DIRECTORY_COUNT);
     for (int i = 0; i < DIRECTORY_COUNT; ++i) {
-        write_u32(optional + 96 + 8 * i, pe.directories[i].rva);
-        write_u32(optional + 100 + 8 * i, pe.directories[i].size);
+        const size_t entry = 8 * size_t(i);
+        write_u32(optional + 96 + entry, pe.directories[i].rva);
+        write_u32(optional + 100 + entry, pe.directories[i].size);
     }
     uint32_t raw_offset = headers_size;
     for (size_t i = 0; i < pe.sections.size(); ++i) {
         const PeSection& section = pe.sections[i];
         uint8_t* entry = &file[table + SECTION_HEADER_SIZE * i];
-        std::memcpy(entry, section.name.data(), std::min<size_t>(section.name.size(), 8));
+        // Section names fill their 8 bytes and need no terminating NUL.
+        std::copy_n(section.name.data(), std::min<size_t>(section.name.size(), 8), entry);
         write_u32(entry + 8, section.virtual_size);
         write_u32(entry + 12, section.rva);
         const uint32_t raw_size = align_up(uint32_t(section.data.size()), FILE_ALIGNMENT);

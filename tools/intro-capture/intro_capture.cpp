@@ -122,7 +122,8 @@ bool capture(const std::filesystem::path& directory, long frames, const FrameCho
         discard_wav(&wav);
         return false;
     }
-    if (!start_sound_capture()) std::fprintf(stderr, "intro-capture: no music: the sound is silent\n");
+    if (!start_sound_capture())
+        std::fprintf(stderr, "intro-capture: no music: the sound is silent\n");
 
     const bool progress = isatty(STDERR_FILENO) != 0;
     bool written = true;
@@ -160,8 +161,10 @@ int main(int argc, char** argv)
         directory = options.common.out;
         std::filesystem::create_directories(directory, error);
     } else {
-        std::string pattern = (std::filesystem::temp_directory_path(error) / "intro-capture-XXXXXX").string();
-        if (!error && mkdtemp(pattern.data()) == nullptr) error.assign(errno, std::generic_category());
+        std::string pattern =
+            (std::filesystem::temp_directory_path(error) / "intro-capture-XXXXXX").string();
+        if (!error && mkdtemp(pattern.data()) == nullptr)
+            error.assign(errno, std::generic_category());
         directory = pattern;
         temporary = true;
     }

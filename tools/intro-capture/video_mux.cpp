@@ -34,12 +34,24 @@ bool mux_video(const std::string& frame_pattern, int frame_rate, const std::stri
 {
     // The container's usual codecs; 4:2:0 colour so that every player shows the video.
     const std::vector<std::string> arguments = {
-        FFMPEG,      "-nostdin",   "-y",          "-loglevel", "error",
-        "-framerate", std::to_string(frame_rate), "-i",        frame_pattern,
-        "-i",        wav_path,     "-pix_fmt",    "yuv420p",   video_path,
+        FFMPEG,
+        "-nostdin",
+        "-y",
+        "-loglevel",
+        "error",
+        "-framerate",
+        std::to_string(frame_rate),
+        "-i",
+        frame_pattern,
+        "-i",
+        wav_path,
+        "-pix_fmt",
+        "yuv420p",
+        video_path,
     };
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     const pid_t child = fork();
     if (child < 0) return false;

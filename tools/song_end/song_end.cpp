@@ -111,9 +111,9 @@ PassStart repeated_start(const std::vector<PassStart>& starts, int32_t first, in
                          int32_t pass)
 {
     const PassStart& from = starts[size_t(first)];
-    const PassStart& to = starts[size_t(first + period)];
+    const PassStart& to = starts[size_t(first) + size_t(period)];
     const int64_t turns = (pass - first) / period;
-    const PassStart& within = starts[size_t(first + (pass - first) % period)];
+    const PassStart& within = starts[size_t(first) + size_t((pass - first) % period)];
     return {within.ticks + turns * (to.ticks - from.ticks),
             within.frames + turns * (to.frames - from.frames),
             within.rows + turns * (to.rows - from.rows)};

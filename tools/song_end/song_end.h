@@ -19,7 +19,8 @@ constexpr int32_t PASS_LIMIT_MINUTES = 60;
 constexpr int64_t PASS_LIMIT_FRAMES = int64_t{PASS_LIMIT_MINUTES} * 60 * OUTPUT_RATE;
 // The shortest row that a module's effects can give: one tick at 255 BPM, as set_bpm counts
 // it. Only a header sets a faster tempo.
-constexpr int64_t SHORTEST_EFFECT_ROW_FRAMES = int64_t{OUTPUT_RATE} * 5 / (2 * 255);  // 432
+constexpr int64_t SHORTEST_EFFECT_ROW_FRAMES =
+    int64_t{OUTPUT_RATE} * 5 / (int64_t{2} * 255);  // 432
 // A pass also ends after as many rows of that length as PASS_LIMIT_MINUTES hold (367,500),
 // which only a module with a faster header tempo reaches before the minutes: it bounds the
 // search on modules of millions of short rows.
