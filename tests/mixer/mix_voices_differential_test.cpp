@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "mixer/frame_loops.h"
 #include "mixer/mix_voices.h"
 #include "mixer/mixer_voice.h"
 #include "mixer/output_stream.h"
@@ -246,13 +247,18 @@ void run_random_set(uint64_t seed)
     }
 }
 
+// With each set of frame loops that this processor runs (the AVX2 ones and the baseline ones).
 TEST(MixVoicesDifferential, MatchesTheReferenceMixerOnRandomVoiceSets)
 {
-    for (uint64_t seed = 1; seed <= RANDOM_SETS; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        run_random_set(seed);
-        if (::testing::Test::HasFatalFailure()) break;
+    for (const FrameLoops* const* set = runnable_frame_loops(); *set != nullptr; ++set) {
+        use_frame_loops(*set);
+        for (uint64_t seed = 1; seed <= RANDOM_SETS && !::testing::Test::HasFatalFailure();
+             ++seed) {
+            SCOPED_TRACE(std::string((*set)->name) + " frame loops, seed " + std::to_string(seed));
+            run_random_set(seed);
+        }
     }
+    use_frame_loops(nullptr);
     ramp_frames = 128;
     ramp_reciprocal = 1.0f / 128.0f;
 }
