@@ -32,18 +32,13 @@ namespace {
     std::memcpy(out, &low, sizeof low);
 }
 
-// Fixed gains, frames in pairs, four frames at a time. The first frame's position may lack
-// the step's parity; it differs from the parity position only in bit 0, which interpolation
-// drops, so it is mixed along with the others.
-inline uint64_t mix_steady(float* out, int32_t pairs, const int16_t* data, uint64_t position,
-                           uint64_t advance, float gain_left, float gain_right)
+// frame_count (even) frames at fixed gains, four at a time, from frames on; returns the
+// position after them.
+[[gnu::always_inline]] inline uint64_t mix_steady_by_four(float* out, int32_t frame_count,
+                                                          const int16_t* data, FourFrames frames,
+                                                          const Stride& stride, Float4 gains)
 {
-    if (pairs <= 0) return position;
-    const Stride stride = stride_of(advance);
-    const Float4 gains = {gain_left, gain_right, gain_left, gain_right};
-    const uint64_t odd = advance & 1;
-    FourFrames frames = first_four((position & ~uint64_t(1)) + odd, stride);
-    int32_t left = 2 * pairs;
+    int32_t left = frame_count;
     for (; left >= 8; left -= 8) {
         const Float4 x = interpolate4(data, frames, stride);
         next_four(frames, stride);
@@ -64,6 +59,26 @@ inline uint64_t mix_steady(float* out, int32_t pairs, const int16_t* data, uint6
         frames.position += 2 * stride.step;
     }
     return frames.position;
+}
+
+// The first frame's position, as the frames after it are found: it may lack the step's
+// parity, but differs from the parity position only in bit 0, which interpolation drops, so
+// it is mixed along with the others.
+inline uint64_t parity_position(uint64_t position, uint64_t advance)
+{
+    return (position & ~uint64_t(1)) + (advance & 1);
+}
+
+// Fixed gains, frames in pairs, four frames at a time.
+inline uint64_t mix_steady(float* out, int32_t pairs, const int16_t* data, uint64_t position,
+                           uint64_t advance, float gain_left, float gain_right)
+{
+    if (pairs <= 0) return position;
+    const Stride stride = stride_of(advance);
+    const Float4 gains = {gain_left, gain_right, gain_left, gain_right};
+    return mix_steady_by_four(out, 2 * pairs, data,
+                              first_four(parity_position(position, advance), stride), stride,
+                              gains);
 }
 
 }  // namespace

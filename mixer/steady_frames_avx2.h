@@ -1,0 +1,81 @@
+// Frames at fixed gains, eight interpolated at a time in 256-bit lanes, for the AVX2 frame
+// loops only (frame_loops_avx2.cpp). Per frame the operations of steady_frames.h, in the same
+// order: the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "mixer/frame_lanes.h"
+#include "mixer/steady_frames.h"
+#include "mixer/voice_position.h"
+
+namespace {
+
+using Float8 = float __attribute__((vector_size(32)));
+using Int8 = int32_t __attribute__((vector_size(32)));
+using Uint8 = uint32_t __attribute__((vector_size(32)));
+
+// Eight frames in a row: the first one's position and the fraction parts of all eight.
+struct EightFrames {
+    uint64_t position;
+    Uint8 fractions;
+};
+
+// The eight frames' interpolation: the frame pairs loaded one by one, as four frames load
+// them, the weights from the fraction parts.
+[[gnu::always_inline]] inline Float8 interpolate8(const int16_t* data, const EightFrames& at,
+                                                  const Stride& stride)
+{
+    const uint64_t p = at.position;
+    const uint64_t step = stride.step;
+    const Int4 low = gather_pairs(data, whole_frames(p), whole_frames(p + step),
+                                  whole_frames(p + 2 * step), whole_frames(p + 3 * step));
+    const Int4 high = gather_pairs(data, whole_frames(p + 4 * step), whole_frames(p + 5 * step),
+                                   whole_frames(p + 6 * step), whole_frames(p + 7 * step));
+    const Int8 pairs = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+    const Float8 s0 = __builtin_convertvector((pairs << 16) >> 16, Float8);
+    const Float8 s1 = __builtin_convertvector(pairs >> 16, Float8);
+    const Float8 w = __builtin_convertvector(Int8(at.fractions >> 1), Float8) * WEIGHT_UNIT;
+    return s0 + w * (s1 - s0);
+}
+
+// out (left, right) of eight frames + x x (gain left, gain right).
+[[gnu::always_inline]] inline void add_eight_frames(float* out, Float8 x, Float8 gains)
+{
+    Float8 low;
+    Float8 high;
+    std::memcpy(&low, out, sizeof low);
+    std::memcpy(&high, out + 8, sizeof high);
+    low = low + __builtin_shufflevector(x, x, 0, 0, 1, 1, 2, 2, 3, 3) * gains;
+    high = high + __builtin_shufflevector(x, x, 4, 4, 5, 5, 6, 6, 7, 7) * gains;
+    std::memcpy(out, &low, sizeof low);
+    std::memcpy(out + 8, &high, sizeof high);
+}
+
+// Fixed gains, frames in pairs, eight frames at a time, the last few four at a time.
+inline uint64_t mix_steady_by_eight(float* out, int32_t pairs, const int16_t* data,
+                                    uint64_t position, uint64_t advance, float gain_left,
+                                    float gain_right)
+{
+    if (pairs <= 0) return position;
+    const Stride stride = stride_of(advance);
+    const uint64_t start = parity_position(position, advance);
+    const Float8 gains = {gain_left, gain_right, gain_left, gain_right,
+                          gain_left, gain_right, gain_left, gain_right};
+    const uint32_t fraction = uint32_t(stride.step);
+    EightFrames at = {start, uint32_t(start) + Uint8{0, 1, 2, 3, 4, 5, 6, 7} * fraction};
+    const uint32_t eight = 8 * fraction;
+    int32_t frames = 2 * pairs;
+    for (; frames >= 8; frames -= 8) {
+        add_eight_frames(out, interpolate8(data, at, stride), gains);
+        at.position += 8 * stride.step;
+        at.fractions += eight;
+        out += 16;
+    }
+    const Float4 four_gains = {gain_left, gain_right, gain_left, gain_right};
+    return mix_steady_by_four(out, frames, data, first_four(at.position, stride), stride,
+                              four_gains);
+}
+
+}  // namespace
