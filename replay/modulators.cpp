@@ -1,6 +1,8 @@
 #include "replay/modulators.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "replay/effects.h"
@@ -20,10 +22,20 @@ enum AutoVibratoType {
     AUTO_VIBRATO_RISING
 };
 
-// |sin| over one half wave of 32 positions, scaled so that the peak is 255.
+// |sin| over one half wave of 32 positions, scaled so that the peak is 255. Positions are
+// 8-bit: sin is worked out once for each of them, not per tick and track.
 int32_t vibrato_sine(int32_t position)
 {
-    return int32_t(std::fabs(std::sin(2 * position * VIBRATO_SINE_STEP)) * 256);
+    const auto sine = [](int32_t at) {
+        return int32_t(std::fabs(std::sin(2 * at * VIBRATO_SINE_STEP)) * 256);
+    };
+    static const std::array<int32_t, 256> by_position = [&] {
+        std::array<int32_t, 256> values{};
+        for (int32_t at = INT8_MIN; at <= INT8_MAX; ++at) values[size_t(at - INT8_MIN)] = sine(at);
+        return values;
+    }();
+    return position >= INT8_MIN && position <= INT8_MAX ? by_position[size_t(position - INT8_MIN)]
+                                                        : sine(position);
 }
 
 int32_t vibrato_ramp(int32_t position)
@@ -39,10 +51,22 @@ int8_t step_position(int8_t position, uint8_t speed)
     return next > 31 ? int8_t(next - 64) : next;
 }
 
+// sin over 256 positions, scaled to +-64; worked out once for each position of the wave.
+int32_t auto_vibrato_sine(int32_t position)
+{
+    const auto sine = [](int32_t at) { return int32_t(std::sin(at * AUTO_VIBRATO_SINE_STEP) * 64); };
+    static const std::array<int32_t, 256> by_position = [&] {
+        std::array<int32_t, 256> values{};
+        for (int32_t at = 0; at < 256; ++at) values[size_t(at)] = sine(at);
+        return values;
+    }();
+    return position >= 0 && position < 256 ? by_position[size_t(position)] : sine(position);
+}
+
 int32_t auto_vibrato_value(uint8_t type, int32_t position)
 {
     switch (type) {
-    case AUTO_VIBRATO_SINE: return int32_t(std::sin(position * AUTO_VIBRATO_SINE_STEP) * 64);
+    case AUTO_VIBRATO_SINE: return auto_vibrato_sine(position);
     case AUTO_VIBRATO_SQUARE: return position < 128 ? 64 : -64;
     case AUTO_VIBRATO_FALLING: return (128 - (position + 128) % 256) >> 1;
     case AUTO_VIBRATO_RISING: return (128 - (384 - position) % 256) >> 1;
