@@ -54,7 +54,9 @@ int8_t step_position(int8_t position, uint8_t speed)
 // sin over 256 positions, scaled to +-64; worked out once for each position of the wave.
 int32_t auto_vibrato_sine(int32_t position)
 {
-    const auto sine = [](int32_t at) { return int32_t(std::sin(at * AUTO_VIBRATO_SINE_STEP) * 64); };
+    const auto sine = [](int32_t at) {
+        return int32_t(std::sin(at * AUTO_VIBRATO_SINE_STEP) * 64);
+    };
     static const std::array<int32_t, 256> by_position = [&] {
         std::array<int32_t, 256> values{};
         for (int32_t at = 0; at < 256; ++at) values[size_t(at)] = sine(at);
