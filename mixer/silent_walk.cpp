@@ -17,7 +17,7 @@ struct LoopWalk {
 };
 
 // One segment of the walk, from any position: the frames to the end point (k) counted as
-// frames_to_end_point counts them, then the wrap. Returns k; a k above left means that the
+// plan_segment counts them, then the wrap. Returns k; a k above left means that the
 // call ends first, the position being left where the call's last frame leaves it.
 uint64_t walk_segment(uint64_t& position, int32_t left, const LoopWalk& walk)
 {
@@ -43,7 +43,7 @@ uint64_t walk_segment(uint64_t& position, int32_t left, const LoopWalk& walk)
 // The walk through the loop while the position lies inside it (below the loop end, not below
 // frame 0). A whole turn of the loop takes the same number of frames (turn), give or take one,
 // so for most segments the count follows from comparing the distance with the counts'
-// thresholds; the others are counted as frames_to_end_point counts them. Returns the frames
+// thresholds; the others are counted as plan_segment counts them. Returns the frames
 // left in the call when the position leaves the loop, 0 when the call ends.
 int32_t walk_turns(uint64_t& position, int32_t left, const LoopWalk& walk)
 {
@@ -76,7 +76,7 @@ int32_t walk_turns(uint64_t& position, int32_t left, const LoopWalk& walk)
 }
 
 // The common silent voice: moving forward through a forward loop, wrapping again and again
-// when the loop is short. The same segments as frames_to_end_point finds, without a division
+// when the loop is short. The same segments as plan_segment finds, without a division
 // per segment. False, having done nothing, when the voice is not of this kind.
 bool pass_forward_loop(MixerVoice* voice, int32_t frame_count)
 {

@@ -99,8 +99,10 @@ void set_random_step(Random& random, MixerVoice& voice)
     switch (uniform(random, 0, 7)) {
     case 0: voice.step = 0, voice.step_fraction = 0; break;               // standing still
     case 1: voice.step = 0, voice.step_fraction = fraction % 256; break;  // below 1/2^24
-    case 2: voice.step = 0, voice.step_fraction = fraction >> 12; break;  // tiny
-    case 3: voice.step = 1, voice.step_fraction = 0; break;               // the frames as they are
+    case 2:  // slow, the low bits that frames are not counted by set at times
+        voice.step = 0, voice.step_fraction = (fraction >> 12) | (chance(random, 50) ? 0xFF : 0);
+        break;
+    case 3: voice.step = 1, voice.step_fraction = 0; break;  // the frames as they are
     case 4:
         voice.step = int32_t(uniform(random, 4, 1 << 20)), voice.step_fraction = fraction;
         break;
@@ -148,19 +150,27 @@ void set_random_voice(Random& random, MixerVoice& voice, const Sample& sample)
     voice.sample = &sample;
     voice.position_fraction = chance(random, 20) ? 0 : uint32_t(uniform(random, 0, UINT32_MAX));
     voice.direction = DIRECTION_FORWARD;
+    set_random_step(random, voice);
+    set_random_gains(random, voice);
     const uint32_t loop_end = sample.loop_start + sample.loop_length;
     if (sample.length != 0 && sample.loop_mode == LOOP_PING_PONG && chance(random, 50)) {
         // Moving backward, as only a ping-pong loop leaves a voice: inside the loop.
         voice.direction = chance(random, 80) ? DIRECTION_BACKWARD : 0;
         voice.position = int32_t(uniform(random, sample.loop_start, loop_end - 1));
-        if (chance(random, 10))
-            voice.position = int32_t(sample.loop_start), voice.position_fraction = 0;
+        if (chance(random, 30)) {
+            // A fraction of a frame above the loop start, slowly on its way there: the count
+            // to the end point can then take one frame more than the position allows, which
+            // for a loop starting at 0 would be a frame before the data.
+            voice.position = int32_t(sample.loop_start);
+            voice.step = 0;
+            voice.step_fraction = uint32_t(uniform(random, 1 << 16, 1 << 22)) | 0xFF;
+            voice.position_fraction = uint32_t(uniform(random, 0, 884)) * voice.step_fraction;
+            voice.ramp_remaining = 0;
+        }
     } else {
         voice.position = int32_t(uniform(random, 0, sample.length + 2));
         if (chance(random, 5)) voice.position = int32_t(sample.length + uniform(random, 3, 100000));
     }
-    set_random_step(random, voice);
-    set_random_gains(random, voice);
 }
 
 // Between two calls, as update_voice does: a new volume or pan, or the fade-out of a voice
