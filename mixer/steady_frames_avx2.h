@@ -3,6 +3,8 @@
 // order: the same bytes.
 #pragma once
 
+#include <immintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -15,6 +17,7 @@ namespace {
 using Float8 = float __attribute__((vector_size(32)));
 using Int8 = int32_t __attribute__((vector_size(32)));
 using Uint8 = uint32_t __attribute__((vector_size(32)));
+using Ulong4 = uint64_t __attribute__((vector_size(32)));
 
 // Eight frames in a row: the first one's position and the fraction parts of all eight.
 struct EightFrames {
@@ -22,8 +25,17 @@ struct EightFrames {
     Uint8 fractions;
 };
 
-// The eight frames' interpolation: the frame pairs loaded one by one, as four frames load
-// them, the weights from the fraction parts.
+// The interpolation of eight frames from their frames S0 and S1 (the one after) and their
+// fraction parts.
+[[gnu::always_inline]] inline Float8 interpolate_eight(Int8 s0, Int8 s1, Uint8 fractions)
+{
+    const Float8 x0 = __builtin_convertvector(s0, Float8);
+    const Float8 x1 = __builtin_convertvector(s1, Float8);
+    const Float8 w = __builtin_convertvector(Int8(fractions >> 1), Float8) * WEIGHT_UNIT;
+    return x0 + w * (x1 - x0);
+}
+
+// Any eight frames: the frame pairs loaded one by one, as four frames load them.
 [[gnu::always_inline]] inline Float8 interpolate8(const int16_t* data, const EightFrames& at,
                                                   const Stride& stride)
 {
@@ -34,10 +46,35 @@ struct EightFrames {
     const Int4 high = gather_pairs(data, whole_frames(p + 4 * step), whole_frames(p + 5 * step),
                                    whole_frames(p + 6 * step), whole_frames(p + 7 * step));
     const Int8 pairs = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
-    const Float8 s0 = __builtin_convertvector((pairs << 16) >> 16, Float8);
-    const Float8 s1 = __builtin_convertvector(pairs >> 16, Float8);
-    const Float8 w = __builtin_convertvector(Int8(at.fractions >> 1), Float8) * WEIGHT_UNIT;
-    return s0 + w * (s1 - s0);
+    return interpolate_eight((pairs << 16) >> 16, pairs >> 16, at.fractions);
+}
+
+// Moving forward by at most 6/7 frame per frame, the eight frames and the ones after them lie
+// within the eight frames from the first (the last one at most 6 frames on): one load of
+// those and two permutations give every lane its frames. The load reads no frame beyond the
+// 8 that the loader provides after a sample's last frame, as every frame mixed lies at or
+// below it.
+constexpr uint64_t CLOSE_STEP_LIMIT = (uint64_t(6) << 32) / 7;
+
+struct CloseOffsets {
+    Ulong4 first;   // offsets of frames 0 to 3 from the first frame's start, 32.32
+    Ulong4 second;  // of frames 4 to 7
+};
+
+[[gnu::always_inline]] inline Float8 interpolate8_close(const int16_t* data, const EightFrames& at,
+                                                        const CloseOffsets& offsets)
+{
+    const uint64_t fraction = uint32_t(at.position);
+    const Uint8 first = Uint8((fraction + offsets.first) >> 32);
+    const Uint8 second = Uint8((fraction + offsets.second) >> 32);
+    const __m256i lanes =
+        __m256i(Int8(__builtin_shufflevector(first, second, 0, 2, 4, 6, 8, 10, 12, 14)));
+    const __m256i window = _mm256_cvtepi16_epi32(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + whole_frames(at.position))));
+    const Int8 s0 = Int8(_mm256_permutevar8x32_epi32(window, lanes));
+    const Int8 s1 =
+        Int8(_mm256_permutevar8x32_epi32(window, _mm256_add_epi32(lanes, _mm256_set1_epi32(1))));
+    return interpolate_eight(s0, s1, at.fractions);
 }
 
 // out (left, right) of eight frames + x x (gain left, gain right).
@@ -67,6 +104,16 @@ inline uint64_t mix_steady_by_eight(float* out, int32_t pairs, const int16_t* da
     EightFrames at = {start, uint32_t(start) + Uint8{0, 1, 2, 3, 4, 5, 6, 7} * fraction};
     const uint32_t eight = 8 * fraction;
     int32_t frames = 2 * pairs;
+    if (stride.step <= CLOSE_STEP_LIMIT) {
+        const Ulong4 first = Ulong4{0, 1, 2, 3} * stride.step;
+        const CloseOffsets offsets = {first, first + 4 * stride.step};
+        for (; frames >= 8; frames -= 8) {
+            add_eight_frames(out, interpolate8_close(data, at, offsets), gains);
+            at.position += 8 * stride.step;
+            at.fractions += eight;
+            out += 16;
+        }
+    }
     for (; frames >= 8; frames -= 8) {
         add_eight_frames(out, interpolate8(data, at, stride), gains);
         at.position += 8 * stride.step;
