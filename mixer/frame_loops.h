@@ -1,4 +1,5 @@
-// The loops that mix a segment's frames. This build may hold them more than once, built for
+// The loops over a block's frames: those that mix a segment's frames, and the conversion of
+// the block to 16-bit values. This build may hold them more than once, built for
 // different processors (AVX2 where the build targets x86-64 machines that may have it); every
 // set gives the same output bytes, frame for frame the same operations in the same order.
 #pragma once
@@ -17,6 +18,8 @@ struct FrameLoops {
     uint64_t (*mix_ramped_exactly)(float* out, int32_t frame_count, const int16_t* data,
                                    uint64_t position, uint64_t advance, Double2 start,
                                    Double2 steps);
+    // values (2 per frame) from a float mix to 16-bit values.
+    void (*convert_to_pcm16)(int16_t* pcm, const float* mix, int32_t values);
 };
 
 extern const FrameLoops baseline_frame_loops;

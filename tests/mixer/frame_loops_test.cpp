@@ -2,7 +2,10 @@
 // the fuzz inputs and the real modules of the corpus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,26 @@ void expect_same_bytes(const char* name, const std::vector<const FrameLoops*>& s
             EXPECT_TRUE(pcm == first) << name << ": " << set->name << " against " << sets[0]->name;
     }
     use_frame_loops(nullptr);
+}
+
+// Clamped to 16 bits, then rounded to the nearest integer, ties to even, at every place of the
+// vector loops and their tails.
+TEST(FrameLoops, EveryRunnableSetConvertsLikeTheRule)
+{
+    constexpr float EDGES[] = {0.5f,        1.5f,     -2.5f,     -0.5f,  32766.5f, 32767.4f,
+                               32767.5f,    40000.0f, -32768.5f, -1e30f, 1e30f,    -32767.5f,
+                               0.49999997f, 123.25f,  -7.75f,    -0.0f};
+    constexpr int32_t FRAMES = 61;  // past the sixteen-value loop, with an odd tail
+    std::vector<float> mix(2 * FRAMES);
+    for (size_t i = 0; i < mix.size(); ++i) mix[i] = EDGES[i % std::size(EDGES)] * (i % 3 ? 1 : -1);
+    std::vector<int16_t> expected(mix.size());
+    for (size_t i = 0; i < mix.size(); ++i)
+        expected[i] = int16_t(std::nearbyint(std::clamp(mix[i], -32768.0f, 32767.0f)));
+    for (const FrameLoops* set : runnable_sets()) {
+        std::vector<int16_t> pcm(mix.size(), 1);
+        set->convert_to_pcm16(pcm.data(), mix.data(), int32_t(mix.size()));
+        EXPECT_EQ(pcm, expected) << set->name;
+    }
 }
 
 TEST(FrameLoops, EveryRunnableSetRendersTheSameBytes)
