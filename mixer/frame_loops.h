@@ -10,9 +10,10 @@
 
 struct FrameLoops {
     const char* name;
-    // pairs x 2 frames at fixed gains; returns the position after them.
-    uint64_t (*mix_steady)(float* out, int32_t pairs, const int16_t* data, uint64_t position,
-                           uint64_t advance, float gain_left, float gain_right);
+    // pairs x 2 frames at fixed gains; returns the position after them. The loops may read
+    // data up to frame readable_frames - 1 (the sample's length and the frames after it).
+    uint64_t (*mix_steady)(float* out, int32_t pairs, const int16_t* data, int32_t readable_frames,
+                           uint64_t position, uint64_t advance, float gain_left, float gain_right);
     // frame_count (at least 1) frames of a ramp whose running gains sum exactly; returns the
     // position after them.
     uint64_t (*mix_ramped_exactly)(float* out, int32_t frame_count, const int16_t* data,

@@ -9,6 +9,7 @@
 #include "mixer/segment_plan.h"
 #include "mixer/silent_walk.h"
 #include "mixer/voice_position.h"
+#include "module/song.h"
 
 // A voice is mixed in segments: runs of frames inside which neither the sample's end point,
 // nor the end of a gain ramp, nor the end of the call falls (segment_plan.cpp). Steady
@@ -38,7 +39,8 @@ void mix_voice(const FrameLoops& loops, MixerVoice* voice, float* out, int32_t f
         } else if (is_silent(voice)) {
             position = skip_frames(position, segment.advance, n);
         } else {
-            position = loops.mix_steady(out, n / 2, data, position, segment.advance,
+            const int32_t readable = int32_t(voice->sample->length) + SAMPLE_GUARD_FRAMES;
+            position = loops.mix_steady(out, n / 2, data, readable, position, segment.advance,
                                         float(voice->left_gain) * GAIN_UNIT,
                                         float(voice->right_gain) * GAIN_UNIT);
             if (n % 2 != 0)

@@ -70,7 +70,8 @@ inline uint64_t parity_position(uint64_t position, uint64_t advance)
 }
 
 // Fixed gains, frames in pairs, four frames at a time.
-inline uint64_t mix_steady(float* out, int32_t pairs, const int16_t* data, uint64_t position,
+inline uint64_t mix_steady(float* out, int32_t pairs, const int16_t* data,
+                           [[maybe_unused]] int32_t readable_frames, uint64_t position,
                            uint64_t advance, float gain_left, float gain_right)
 {
     if (pairs <= 0) return position;

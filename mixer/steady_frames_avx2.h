@@ -51,10 +51,11 @@ struct EightFrames {
 
 // Moving forward by at most 6/7 frame per frame, the eight frames and the ones after them lie
 // within the eight frames from the first (the last one at most 6 frames on): one load of
-// those and two permutations give every lane its frames. The load reads no frame beyond the
-// 8 that the loader provides after a sample's last frame, as every frame mixed lies at or
-// below it.
+// those and two permutations give every lane its frames, where those eight frames can be read
+// (frames beyond the sample's end can be mixed, a reflection near its end leaving a position
+// there).
 constexpr uint64_t CLOSE_STEP_LIMIT = (uint64_t(6) << 32) / 7;
+constexpr int32_t CLOSE_WINDOW_FRAMES = 8;
 
 struct CloseOffsets {
     Ulong4 first;   // offsets of frames 0 to 3 from the first frame's start, 32.32
@@ -92,8 +93,8 @@ struct CloseOffsets {
 
 // Fixed gains, frames in pairs, eight frames at a time, the last few four at a time.
 inline uint64_t mix_steady_by_eight(float* out, int32_t pairs, const int16_t* data,
-                                    uint64_t position, uint64_t advance, float gain_left,
-                                    float gain_right)
+                                    int32_t readable_frames, uint64_t position, uint64_t advance,
+                                    float gain_left, float gain_right)
 {
     if (pairs <= 0) return position;
     const Stride stride = stride_of(advance);
@@ -108,7 +109,12 @@ inline uint64_t mix_steady_by_eight(float* out, int32_t pairs, const int16_t* da
         const Ulong4 first = Ulong4{0, 1, 2, 3} * stride.step;
         const CloseOffsets offsets = {first, first + 4 * stride.step};
         for (; frames >= 8; frames -= 8) {
-            add_eight_frames(out, interpolate8_close(data, at, offsets), gains);
+            const bool window_readable =
+                whole_frames(at.position) + CLOSE_WINDOW_FRAMES <= readable_frames;
+            add_eight_frames(out,
+                             window_readable ? interpolate8_close(data, at, offsets)
+                                             : interpolate8(data, at, stride),
+                             gains);
             at.position += 8 * stride.step;
             at.fractions += eight;
             out += 16;
