@@ -1,8 +1,8 @@
 #include "replay/modulators.h"
 
-#include <array>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <numbers>
 
 #include "replay/effects.h"
@@ -22,20 +22,44 @@ enum AutoVibratoType {
     AUTO_VIBRATO_RISING
 };
 
-// |sin| over one half wave of 32 positions, scaled so that the peak is 255. Positions are
-// 8-bit: sin is worked out once for each of them, not per tick and track.
+// |sin| over one half wave of 32 positions, scaled so that the peak is 255.
+int32_t computed_vibrato_sine(int32_t position)
+{
+    return int32_t(std::fabs(std::sin(2 * position * VIBRATO_SINE_STEP)) * 256);
+}
+
+// sin over 256 positions, scaled to +-64.
+int32_t computed_auto_vibrato_sine(int32_t position)
+{
+    return int32_t(std::sin(position * AUTO_VIBRATO_SINE_STEP) * 64);
+}
+
+// sin is a dear call to make per tick and track, and the positions of both waves are 8-bit:
+// each wave is worked out once, when it is first needed.
+struct SineWave {
+    bool known;
+    int32_t first;  // the position of values[0]
+    int32_t values[256];
+};
+
+SineWave vibrato_sines = {false, INT8_MIN, {}};
+SineWave auto_vibrato_sines = {false, 0, {}};
+
+int32_t wave_value(SineWave& wave, int32_t (*computed)(int32_t), int32_t position)
+{
+    const int32_t index = position - wave.first;
+    if (index < 0 || index >= int32_t(std::size(wave.values))) return computed(position);
+    if (!wave.known) {
+        for (int32_t i = 0; i < int32_t(std::size(wave.values)); ++i)
+            wave.values[i] = computed(wave.first + i);
+        wave.known = true;
+    }
+    return wave.values[index];
+}
+
 int32_t vibrato_sine(int32_t position)
 {
-    const auto sine = [](int32_t at) {
-        return int32_t(std::fabs(std::sin(2 * at * VIBRATO_SINE_STEP)) * 256);
-    };
-    static const std::array<int32_t, 256> by_position = [&] {
-        std::array<int32_t, 256> values{};
-        for (int32_t at = INT8_MIN; at <= INT8_MAX; ++at) values[size_t(at - INT8_MIN)] = sine(at);
-        return values;
-    }();
-    return position >= INT8_MIN && position <= INT8_MAX ? by_position[size_t(position - INT8_MIN)]
-                                                        : sine(position);
+    return wave_value(vibrato_sines, computed_vibrato_sine, position);
 }
 
 int32_t vibrato_ramp(int32_t position)
@@ -51,24 +75,11 @@ int8_t step_position(int8_t position, uint8_t speed)
     return next > 31 ? int8_t(next - 64) : next;
 }
 
-// sin over 256 positions, scaled to +-64; worked out once for each position of the wave.
-int32_t auto_vibrato_sine(int32_t position)
-{
-    const auto sine = [](int32_t at) {
-        return int32_t(std::sin(at * AUTO_VIBRATO_SINE_STEP) * 64);
-    };
-    static const std::array<int32_t, 256> by_position = [&] {
-        std::array<int32_t, 256> values{};
-        for (int32_t at = 0; at < 256; ++at) values[size_t(at)] = sine(at);
-        return values;
-    }();
-    return position >= 0 && position < 256 ? by_position[size_t(position)] : sine(position);
-}
-
 int32_t auto_vibrato_value(uint8_t type, int32_t position)
 {
     switch (type) {
-    case AUTO_VIBRATO_SINE: return auto_vibrato_sine(position);
+    case AUTO_VIBRATO_SINE:
+        return wave_value(auto_vibrato_sines, computed_auto_vibrato_sine, position);
     case AUTO_VIBRATO_SQUARE: return position < 128 ? 64 : -64;
     case AUTO_VIBRATO_FALLING: return (128 - (position + 128) % 256) >> 1;
     case AUTO_VIBRATO_RISING: return (128 - (384 - position) % 256) >> 1;
