@@ -3,6 +3,7 @@
 // build their own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -43,24 +44,26 @@ using Double4 = double __attribute__((vector_size(32)));
     std::memcpy(out + 4, &high, sizeof high);
 }
 
-// A ramp whose running gains sum exactly (gain_ramp.cpp tells when): the gain of frame i is
-// start + i x steps, so four frames run side by side, each lane with its own gains.
-inline uint64_t mix_ramped_exactly(float* out, int32_t frame_count, const int16_t* data,
-                                   uint64_t position, uint64_t advance, Double2 start,
-                                   Double2 steps)
+// lane_gains[k] = the gains of frames first + 2k and first + 2k + 1 of a ramp, (left, right)
+// of each, side by side.
+template <size_t N>
+inline void set_lane_gains(Double4 (&lane_gains)[N], Double2 start, Double2 steps, int32_t first)
 {
-    add_ramped_frame(out, interpolate(data, position), start);
-    position = advance_position(position, advance);
-    const Stride stride = stride_of(advance);
-    // Lanes of frames 1 to 4 from the start, then four frames on in each pass.
-    const Double2 one = start + steps;
-    const Double2 two = start + 2.0 * steps;
-    const Double2 three = start + 3.0 * steps;
-    const Double2 four = start + 4.0 * steps;
-    Double4 lane_gains[2] = {Double4{one[0], one[1], two[0], two[1]},
-                             Double4{three[0], three[1], four[0], four[1]}};
+    for (size_t k = 0; k < N; ++k) {
+        const Double2 a = start + double(first + 2 * int32_t(k)) * steps;
+        const Double2 b = start + double(first + 2 * int32_t(k) + 1) * steps;
+        lane_gains[k] = Double4{a[0], a[1], b[0], b[1]};
+    }
+}
+
+// Frames i to frame_count - 1 of a ramp from position on, four at a time and then one by one;
+// lane_gains hold the gains of frames i to i + 3. Returns the position after them.
+[[gnu::always_inline]] inline uint64_t mix_ramped_by_four(float* out, int32_t i,
+                                                          int32_t frame_count, const int16_t* data,
+                                                          uint64_t position, const Stride& stride,
+                                                          Double4 (&lane_gains)[2], Double2 steps)
+{
     const Double4 four_steps = {4.0 * steps[0], 4.0 * steps[1], 4.0 * steps[0], 4.0 * steps[1]};
-    int32_t i = 1;
     FourFrames frames = first_four(position, stride);
     for (; i + 4 <= frame_count; i += 4) {
         add_four_ramped_frames(out + 2 * i, interpolate4(data, frames, stride), lane_gains);
@@ -76,6 +79,21 @@ inline uint64_t mix_ramped_exactly(float* out, int32_t frame_count, const int16_
         position += stride.step;
     }
     return position;
+}
+
+// A ramp whose running gains sum exactly (gain_ramp.cpp tells when): the gain of frame i is
+// start + i x steps, so four frames run side by side, each lane with its own gains. The first
+// frame is mixed alone: from the one after it on, every position has the step's parity.
+inline uint64_t mix_ramped_exactly(float* out, int32_t frame_count, const int16_t* data,
+                                   uint64_t position, uint64_t advance, Double2 start,
+                                   Double2 steps)
+{
+    add_ramped_frame(out, interpolate(data, position), start);
+    position = advance_position(position, advance);
+    Double4 lane_gains[2];
+    set_lane_gains(lane_gains, start, steps, 1);
+    return mix_ramped_by_four(out, 1, frame_count, data, position, stride_of(advance), lane_gains,
+                              steps);
 }
 
 }  // namespace
