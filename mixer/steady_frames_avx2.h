@@ -27,7 +27,7 @@ struct EightFrames {
 
 // The interpolation of eight frames from their frames S0 and S1 (the one after) and their
 // fraction parts.
-[[gnu::always_inline]] inline Float8 interpolate_eight(Int8 s0, Int8 s1, Uint8 fractions)
+[[gnu::always_inline]] inline Float8 interpolate_eight_lanes(Int8 s0, Int8 s1, Uint8 fractions)
 {
     const Float8 x0 = __builtin_convertvector(s0, Float8);
     const Float8 x1 = __builtin_convertvector(s1, Float8);
@@ -46,7 +46,7 @@ struct EightFrames {
     const Int4 high = gather_pairs(data, whole_frames(p + 4 * step), whole_frames(p + 5 * step),
                                    whole_frames(p + 6 * step), whole_frames(p + 7 * step));
     const Int8 pairs = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
-    return interpolate_eight((pairs << 16) >> 16, pairs >> 16, at.fractions);
+    return interpolate_eight_lanes((pairs << 16) >> 16, pairs >> 16, at.fractions);
 }
 
 // Moving forward by at most 6/7 frame per frame, the eight frames and the ones after them lie
@@ -75,7 +75,7 @@ struct CloseOffsets {
     const Int8 s0 = Int8(_mm256_permutevar8x32_epi32(window, lanes));
     const Int8 s1 =
         Int8(_mm256_permutevar8x32_epi32(window, _mm256_add_epi32(lanes, _mm256_set1_epi32(1))));
-    return interpolate_eight(s0, s1, at.fractions);
+    return interpolate_eight_lanes(s0, s1, at.fractions);
 }
 
 // out (left, right) of eight frames + x x (gain left, gain right).
