@@ -38,14 +38,6 @@ void reflect(uint64_t& position, int32_t& direction, uint32_t loop_start, uint32
 
 }  // namespace
 
-int32_t wrap_forward(int32_t position, uint32_t loop_length, uint32_t loop_end)
-{
-    int64_t wrapped = int64_t(position) - loop_length;
-    if (wrapped >= int64_t(loop_end))
-        wrapped -= int64_t(loop_length) * ((wrapped - loop_end) / loop_length + 1);
-    return int32_t(wrapped);
-}
-
 bool end_segment(MixerVoice* voice, uint64_t position)
 {
     const Sample* sample = voice->sample;

@@ -6,8 +6,19 @@
 #include "mixer/mixer_voice.h"
 #include "mixer/segment_plan.h"
 
-// Forward loop: back by the loop length until the position is inside the loop again.
-int32_t wrap_forward(int32_t position, uint32_t loop_length, uint32_t loop_end);
+namespace {
+
+// Forward loop: back by the loop length until the position is inside the loop again (inline:
+// see count_frames).
+inline int32_t wrap_forward(int32_t position, uint32_t loop_length, uint32_t loop_end)
+{
+    int64_t wrapped = int64_t(position) - loop_length;
+    if (wrapped >= int64_t(loop_end))
+        wrapped -= int64_t(loop_length) * ((wrapped - loop_end) / loop_length + 1);
+    return int32_t(wrapped);
+}
+
+}  // namespace
 
 // The end point reached at position: wrap or turn in the loop, or stop the voice (false) at
 // the end of a sample without loop.

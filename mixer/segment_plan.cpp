@@ -53,20 +53,6 @@ const CountingStep& counting_step(const MixerVoice* voice)
     return kept;
 }
 
-// ceil(d / s): a k beyond limit only needs telling apart, which a product does. Otherwise d
-// is below 2^42 and k at most limit + 1 (885), so d x (1 / s) is within 2^-41 of the exact
-// quotient q, while a q that is not whole lies at least 1 / s > 2^-32 from the next whole
-// number: the truncated estimate is floor(q), or q - 1 when q is whole, and one product
-// settles which.
-uint64_t count_frames(uint64_t d, const CountingStep& step, int32_t limit)
-{
-    const uint64_t s = step.s;
-    if (s >= SMALL_COUNT_STEP) return d / s + (d % s != 0 ? 1 : 0);
-    if (d > uint64_t(limit) * s) return uint64_t(limit) + 1;
-    const uint64_t k = uint64_t(int64_t(double(int64_t(d)) * step.reciprocal));
-    return k + (k * s < d ? 1 : 0);
-}
-
 Segment plan_segment(MixerVoice* voice, const CountingStep& counting, int32_t left)
 {
     // Interpolation reads the frame at the position and the one after it; there is no frame
@@ -100,8 +86,4 @@ Segment plan_segment(MixerVoice* voice, const CountingStep& counting, int32_t le
     return segment;
 }
 
-void store_position(MixerVoice* voice, uint64_t position)
-{
-    voice->position = whole_frames(position);
-    voice->position_fraction = uint32_t(position);
-}
+// END
