@@ -61,10 +61,16 @@ TEST(FrameLoops, EveryRunnableSetConvertsLikeTheRule)
     std::vector<int16_t> expected(mix.size());
     for (size_t i = 0; i < mix.size(); ++i)
         expected[i] = int16_t(std::nearbyint(std::clamp(mix[i], -32768.0f, 32767.0f)));
+    // Counts that leave the one-by-one tail, the eight-value loop and the sixteen-value loop
+    // different shares of the values.
+    constexpr int32_t VALUE_COUNTS[] = {7, 15, 23, 2 * FRAMES};
     for (const FrameLoops* set : runnable_sets()) {
-        std::vector<int16_t> pcm(mix.size(), 1);
-        set->convert_to_pcm16(pcm.data(), mix.data(), int32_t(mix.size()));
-        EXPECT_EQ(pcm, expected) << set->name;
+        for (int32_t count : VALUE_COUNTS) {
+            std::vector<int16_t> pcm(size_t(count), 1);
+            set->convert_to_pcm16(pcm.data(), mix.data(), count);
+            EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), expected.begin()))
+                << set->name << ", " << count << " values";
+        }
     }
 }
 
