@@ -3,8 +3,8 @@
 // ticks. The device's pre-fill, the mixer thread and an offline render all use it.
 #include <cstdlib>
 #include <cstring>
-#include <emmintrin.h>  // SSE2, which both targets have
 
+#include "mixer/frame_loops.h"
 #include "mixer/mix_voices.h"
 #include "mixer/mixer_voice.h"
 #include "mixer/output_stream.h"
@@ -22,12 +22,6 @@ constexpr size_t MIX_ALLOCATION_SLACK = 256;
 
 // The allocation that mix_buffer lies in, rounded up to MIX_ALIGNMENT.
 void* mix_allocation = nullptr;
-
-// Round to the nearest integer, ties to even: adding 1.5 x 2^23 leaves no fraction bits in a
-// float, so the addition itself rounds (in the default rounding mode) for |x| < 2^22.
-constexpr float ROUNDING_BIAS = 12582912.0f;
-constexpr float PCM_MAX = 32767.0f;
-constexpr float PCM_MIN = -32768.0f;
 
 }  // namespace
 
@@ -111,32 +105,8 @@ void fill_block()
     fill_index = fill_index + 1 == block_count ? 0 : fill_index + 1;
 }
 
-static float to_pcm_value(float value)
-{
-    // Clamping first gives the same result as rounding first, and keeps the rounding trick
-    // within its range.
-    value = value < PCM_MAX ? value : PCM_MAX;
-    value = value > PCM_MIN ? value : PCM_MIN;
-    return (value + ROUNDING_BIAS) - ROUNDING_BIAS;
-}
-
 void convert_to_pcm16(int16_t* pcm, const float* mix, int32_t frame_count)
 {
     if (frame_count <= 0 || pcm == nullptr || mix == nullptr) return;
-    const int32_t values = frame_count * VALUES_PER_FRAME;
-    const __m128 pcm_max = _mm_set1_ps(PCM_MAX);
-    const __m128 pcm_min = _mm_set1_ps(PCM_MIN);
-    // The steps of to_pcm_value, four at a time: min and max pick as its comparisons do, and
-    // the conversion rounds to nearest, ties to even (the default rounding mode).
-    const auto to_whole = [&](const float* from) {
-        const __m128 value = _mm_max_ps(_mm_min_ps(_mm_loadu_ps(from), pcm_max), pcm_min);
-        return _mm_cvtps_epi32(value);
-    };
-    int32_t i = 0;
-    for (; i + 8 <= values; i += 8) {
-        // The values lie within 16 bits now, so the saturating pack only narrows them.
-        const __m128i packed = _mm_packs_epi32(to_whole(mix + i), to_whole(mix + i + 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm + i), packed);
-    }
-    for (; i < values; ++i) pcm[i] = int16_t(int32_t(to_pcm_value(mix[i])));
+    frame_loops().convert_to_pcm16(pcm, mix, frame_count * VALUES_PER_FRAME);
 }

@@ -9,3 +9,7 @@ using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int32_t __attribute__((vector_size(16)));
 using Uint4 = uint32_t __attribute__((vector_size(16)));
 using Short8 = int16_t __attribute__((vector_size(16)));
+
+// Two lanes: a frame's (left, right) pair, and its gains at double precision.
+using Float2 = float __attribute__((vector_size(8)));
+using Double2 = double __attribute__((vector_size(16)));

@@ -1,6 +1,8 @@
 #include "replay/modulators.h"
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <numbers>
 
 #include "replay/effects.h"
@@ -21,9 +23,43 @@ enum AutoVibratoType {
 };
 
 // |sin| over one half wave of 32 positions, scaled so that the peak is 255.
-int32_t vibrato_sine(int32_t position)
+int32_t computed_vibrato_sine(int32_t position)
 {
     return int32_t(std::fabs(std::sin(2 * position * VIBRATO_SINE_STEP)) * 256);
+}
+
+// sin over 256 positions, scaled to +-64.
+int32_t computed_auto_vibrato_sine(int32_t position)
+{
+    return int32_t(std::sin(position * AUTO_VIBRATO_SINE_STEP) * 64);
+}
+
+// sin is a dear call to make per tick and track, and the positions of both waves are 8-bit:
+// each wave is worked out once, when it is first needed.
+struct SineWave {
+    bool known;
+    int32_t first;  // the position of values[0]
+    int32_t values[256];
+};
+
+SineWave vibrato_sines = {false, INT8_MIN, {}};
+SineWave auto_vibrato_sines = {false, 0, {}};
+
+int32_t wave_value(SineWave& wave, int32_t (*computed)(int32_t), int32_t position)
+{
+    const int32_t index = position - wave.first;
+    if (index < 0 || index >= int32_t(std::size(wave.values))) return computed(position);
+    if (!wave.known) {
+        for (int32_t i = 0; i < int32_t(std::size(wave.values)); ++i)
+            wave.values[i] = computed(wave.first + i);
+        wave.known = true;
+    }
+    return wave.values[index];
+}
+
+int32_t vibrato_sine(int32_t position)
+{
+    return wave_value(vibrato_sines, computed_vibrato_sine, position);
 }
 
 int32_t vibrato_ramp(int32_t position)
@@ -42,7 +78,8 @@ int8_t step_position(int8_t position, uint8_t speed)
 int32_t auto_vibrato_value(uint8_t type, int32_t position)
 {
     switch (type) {
-    case AUTO_VIBRATO_SINE: return int32_t(std::sin(position * AUTO_VIBRATO_SINE_STEP) * 64);
+    case AUTO_VIBRATO_SINE:
+        return wave_value(auto_vibrato_sines, computed_auto_vibrato_sine, position);
     case AUTO_VIBRATO_SQUARE: return position < 128 ? 64 : -64;
     case AUTO_VIBRATO_FALLING: return (128 - (position + 128) % 256) >> 1;
     case AUTO_VIBRATO_RISING: return (128 - (384 - position) % 256) >> 1;

@@ -14,6 +14,7 @@ constexpr int32_t MINIMUM_FREQUENCY = 100;
 constexpr int32_t LINEAR_BASE_PERIOD = 4608;  // the period that plays at 8363 Hz
 constexpr double LINEAR_BASE_FREQUENCY = 8363;
 constexpr double ONE_768TH = double(1.0f / 768.0f);  // one linear period unit, in octaves
+constexpr uint32_t KEPT_FREQUENCIES = 1024;
 constexpr int32_t AMIGA_CLOCK = 14317056;
 // 64 x 64 x 65536 x 64 (the factors at their normal maximum) times this gives 127.
 constexpr double VOLUME_SCALE = double(255.0f / 34359738368.0f);
@@ -81,9 +82,21 @@ int32_t channel_frequency(const TrackChannel* channel, const Song* song)
 {
     if (song->flags & LINEAR_FREQUENCY_TABLE) {
         // A larger period lowers the pitch; period_delta raises it.
-        double octaves = (LINEAR_BASE_PERIOD - channel->period + channel->period_delta) * ONE_768TH;
-        double frequency = LINEAR_BASE_FREQUENCY * std::pow(2.0, octaves);
-        return frequency < 2147483648.0 ? int32_t(frequency) : MINIMUM_FREQUENCY;
+        const int32_t units = LINEAR_BASE_PERIOD - channel->period + channel->period_delta;
+        // pow is the dearest call of a tick, and the same periods come back tick after tick:
+        // the frequency of each recent period is kept, one slot per period modulo the slots.
+        struct KeptFrequency {
+            bool known;
+            int32_t units;
+            int32_t frequency;
+        };
+        static KeptFrequency kept[KEPT_FREQUENCIES];
+        KeptFrequency& slot = kept[uint32_t(units) % KEPT_FREQUENCIES];
+        if (!slot.known || slot.units != units) {
+            double frequency = LINEAR_BASE_FREQUENCY * std::pow(2.0, units * ONE_768TH);
+            slot = {true, units, frequency < 2147483648.0 ? int32_t(frequency) : MINIMUM_FREQUENCY};
+        }
+        return slot.frequency;
     }
     return AMIGA_CLOCK / (channel->period + channel->period_delta);
 }

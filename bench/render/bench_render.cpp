@@ -5,8 +5,9 @@
 // where the program was built with them, with libxmp and libopenmpt set to linear
 // interpolation. Each renderer writes into a buffer of its own that is used over and over
 // (our ring, their chunk), so that the figures are of rendering, not of memory traffic.
-// Prints how many times faster than real time each one renders, the ratio of ours to theirs
-// per file and the geometric mean of the ratios. The best of the runs counts.
+// Ours runs once with each set of frame loops that the processor runs (AVX2, baseline). Prints
+// how many times faster than real time each one renders, the ratio of ours to theirs per file
+// and the geometric mean of the ratios. The best of the runs counts.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -26,6 +27,7 @@
 #include <libopenmpt/libopenmpt.h>
 #endif
 
+#include "mixer/frame_loops.h"
 #include "mixer/offline_render.h"
 #include "mixer/output_stream.h"
 #include "module/disk_file.h"
@@ -93,8 +95,7 @@ double time_libxmp(const std::vector<char>& bytes, int64_t frames, PcmBuffer* bu
 double time_libopenmpt(const std::vector<char>& bytes, int64_t frames, PcmBuffer* buffer)
 {
     openmpt_module* module = openmpt_module_create_from_memory2(
-        bytes.data(), bytes.size(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-        nullptr);
+        bytes.data(), bytes.size(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     if (module == nullptr) return -1.0;
     openmpt_module_set_render_param(module, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, 2);
     openmpt_module_set_repeat_count(module, -1);  // loop on, as ours does
@@ -113,11 +114,18 @@ double time_libopenmpt(const std::vector<char>& bytes, int64_t frames, PcmBuffer
 #endif
 
 struct Column {
-    const char* name;
+    std::string name;
     double (*time)(const fs::path& file, const std::vector<char>& bytes, int64_t frames,
                    PcmBuffer* buffer);
-    double log_ratio_sum = 0.0;  // of ours / theirs
-    int ratio_count = 0;
+    const FrameLoops* loops = nullptr;  // ours: the frame loops it mixes with
+};
+
+// A ratio of one of our columns to one of theirs, with its running geometric mean.
+struct Ratio {
+    size_t ours;
+    size_t theirs;
+    double log_sum = 0.0;
+    int count = 0;
 };
 
 int usage()
@@ -159,26 +167,38 @@ int main(int argc, char** argv)
     PcmBuffer buffer;
     buffer.values.resize(size_t(THEIR_CHUNK_FRAMES) * 2);
 
+    // Ours once with each set of frame loops that this processor runs, then theirs.
     std::vector<Column> columns;
-    columns.push_back({"ours", [](const fs::path& file, const std::vector<char>&, int64_t n,
-                                  PcmBuffer* pcm) { return time_ours(file, n, pcm); }});
+    for (const FrameLoops* const* set = runnable_frame_loops(); *set != nullptr; ++set) {
+        columns.push_back({std::string("ours ") + (*set)->name,
+                           [](const fs::path& file, const std::vector<char>&, int64_t n,
+                              PcmBuffer* pcm) { return time_ours(file, n, pcm); },
+                           *set});
+    }
+    const size_t our_columns = columns.size();
 #ifdef BENCH_WITH_LIBXMP
     columns.push_back({"libxmp", [](const fs::path&, const std::vector<char>& bytes, int64_t n,
                                     PcmBuffer* pcm) { return time_libxmp(bytes, n, pcm); }});
 #endif
 #ifdef BENCH_WITH_LIBOPENMPT
-    columns.push_back({"libopenmpt", [](const fs::path&, const std::vector<char>& bytes,
-                                        int64_t n, PcmBuffer* pcm) {
-                           return time_libopenmpt(bytes, n, pcm);
-                       }});
+    columns.push_back(
+        {"libopenmpt", [](const fs::path&, const std::vector<char>& bytes, int64_t n,
+                          PcmBuffer* pcm) { return time_libopenmpt(bytes, n, pcm); }});
 #endif
+    std::vector<Ratio> ratios;
+    for (size_t theirs = our_columns; theirs < columns.size(); ++theirs)
+        for (size_t ours = 0; ours < our_columns; ++ours) ratios.push_back({ours, theirs});
 
-    std::printf("%.0f s of each module at %d Hz, best of %d runs; x = times faster than real "
-                "time\n\n",
-                seconds, OUTPUT_RATE, runs);
+    std::printf(
+        "%.0f s of each module at %d Hz, best of %d runs; x = times faster than real "
+        "time\n\n",
+        seconds, OUTPUT_RATE, runs);
     std::printf("%-34s", "module");
-    for (const Column& column : columns) std::printf(" %12s", column.name);
-    for (size_t c = 1; c < columns.size(); ++c) std::printf("  ours/%-10s", columns[c].name);
+    for (const Column& column : columns) std::printf(" %15s", column.name.c_str());
+    for (const Ratio& ratio : ratios) {
+        const std::string name = columns[ratio.ours].name + "/" + columns[ratio.theirs].name;
+        std::printf(" %22s", name.c_str());
+    }
     std::printf("\n");
 
     for (const fs::path& file : files) {
@@ -192,9 +212,12 @@ int main(int argc, char** argv)
         for (int run = 0; run < runs; ++run) {
             for (size_t c = 0; c < columns.size(); ++c) {
                 if (!loads[c]) continue;
+                use_frame_loops(columns[c].loops);
                 const double time = columns[c].time(file, bytes, frames, &buffer);
-                if (time < 0.0) loads[c] = false;
-                else if (best[c] < 0.0 || time < best[c]) best[c] = time;
+                if (time < 0.0)
+                    loads[c] = false;
+                else if (best[c] < 0.0 || time < best[c])
+                    best[c] = time;
             }
         }
         std::vector<double> speed;
@@ -203,29 +226,29 @@ int main(int argc, char** argv)
         std::printf("%-34s", file.filename().string().c_str());
         for (double x : speed) {
             if (x < 0.0)
-                std::printf(" %12s", "no load");
+                std::printf(" %15s", "no load");
             else
-                std::printf(" %11.0fx", x);
+                std::printf(" %14.0fx", x);
         }
-        for (size_t c = 1; c < columns.size(); ++c) {
-            if (speed[0] > 0.0 && speed[c] > 0.0) {
-                const double ratio = speed[0] / speed[c];
-                columns[c].log_ratio_sum += std::log(ratio);
-                ++columns[c].ratio_count;
-                std::printf("  %15.2f", ratio);
+        for (Ratio& ratio : ratios) {
+            if (speed[ratio.ours] > 0.0 && speed[ratio.theirs] > 0.0) {
+                const double value = speed[ratio.ours] / speed[ratio.theirs];
+                ratio.log_sum += std::log(value);
+                ++ratio.count;
+                std::printf(" %22.2f", value);
             } else {
-                std::printf("  %15s", "-");
+                std::printf(" %22s", "-");
             }
         }
         std::printf("\n");
     }
     std::printf("%-34s", "geometric mean");
-    for (size_t c = 0; c < columns.size(); ++c) std::printf(" %12s", "");
-    for (size_t c = 1; c < columns.size(); ++c) {
-        if (columns[c].ratio_count > 0)
-            std::printf("  %15.2f", std::exp(columns[c].log_ratio_sum / columns[c].ratio_count));
+    for (size_t c = 0; c < columns.size(); ++c) std::printf(" %15s", "");
+    for (const Ratio& ratio : ratios) {
+        if (ratio.count > 0)
+            std::printf(" %22.2f", std::exp(ratio.log_sum / ratio.count));
         else
-            std::printf("  %15s", "-");
+            std::printf(" %22s", "-");
     }
     std::printf("\n");
     return 0;

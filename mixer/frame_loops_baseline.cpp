@@ -1,0 +1,8 @@
+// The frame loops for every processor that the build targets.
+#include "mixer/frame_loops.h"
+#include "mixer/pcm_frames.h"
+#include "mixer/ramped_frames.h"
+#include "mixer/steady_frames.h"
+
+const FrameLoops baseline_frame_loops = {"baseline", mix_steady, mix_ramped_exactly,
+                                         convert_pcm_values};

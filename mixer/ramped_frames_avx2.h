@@ -1,0 +1,43 @@
+// Frames of a gain ramp eight at a time, for the AVX2 frame loops only (frame_loops_avx2.cpp):
+// per frame the operations of ramped_frames.h, in the same order, the same bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "mixer/frame_lanes.h"
+#include "mixer/ramped_frames.h"
+#include "mixer/steady_frames_avx2.h"
+#include "mixer/voice_position.h"
+
+namespace {
+
+inline uint64_t mix_ramped_exactly_by_eight(float* out, int32_t frame_count, const int16_t* data,
+                                            uint64_t position, uint64_t advance, Double2 start,
+                                            Double2 steps)
+{
+    add_ramped_frame(out, interpolate(data, position), start);
+    position = advance_position(position, advance);
+    const Stride stride = stride_of(advance);
+    // The gains of frames 1 to 8, then eight frames on in each pass.
+    Double4 lane_gains[4];
+    set_lane_gains(lane_gains, start, steps, 1);
+    const Double4 eight_steps = {8.0 * steps[0], 8.0 * steps[1], 8.0 * steps[0], 8.0 * steps[1]};
+    const uint32_t fraction = uint32_t(stride.step);
+    EightFrames at = {position, uint32_t(position) + Uint8{0, 1, 2, 3, 4, 5, 6, 7} * fraction};
+    int32_t i = 1;
+    for (; i + 8 <= frame_count; i += 8) {
+        const Float8 x = interpolate8(data, at, stride);
+        const Double4 first_gains[2] = {lane_gains[0], lane_gains[1]};
+        const Double4 second_gains[2] = {lane_gains[2], lane_gains[3]};
+        add_four_ramped_frames(out + 2 * i, __builtin_shufflevector(x, x, 0, 1, 2, 3), first_gains);
+        add_four_ramped_frames(out + 2 * i + 8, __builtin_shufflevector(x, x, 4, 5, 6, 7),
+                               second_gains);
+        for (Double4& gains : lane_gains) gains += eight_steps;
+        at.position += 8 * stride.step;
+        at.fractions += 8 * fraction;
+    }
+    Double4 next_gains[2] = {lane_gains[0], lane_gains[1]};
+    return mix_ramped_by_four(out, i, frame_count, data, at.position, stride, next_gains, steps);
+}
+
+}  // namespace

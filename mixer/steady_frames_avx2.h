@@ -1,0 +1,134 @@
+// Frames at fixed gains, eight interpolated at a time in 256-bit lanes, for the AVX2 frame
+// loops only (frame_loops_avx2.cpp). Per frame the operations of steady_frames.h, in the same
+// order: the same bytes.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "mixer/frame_lanes.h"
+#include "mixer/steady_frames.h"
+#include "mixer/voice_position.h"
+
+namespace {
+
+using Float8 = float __attribute__((vector_size(32)));
+using Int8 = int32_t __attribute__((vector_size(32)));
+using Uint8 = uint32_t __attribute__((vector_size(32)));
+using Ulong4 = uint64_t __attribute__((vector_size(32)));
+
+// Eight frames in a row: the first one's position and the fraction parts of all eight.
+struct EightFrames {
+    uint64_t position;
+    Uint8 fractions;
+};
+
+// The interpolation of eight frames from their frames S0 and S1 (the one after) and their
+// fraction parts.
+[[gnu::always_inline]] inline Float8 interpolate_eight_lanes(Int8 s0, Int8 s1, Uint8 fractions)
+{
+    const Float8 x0 = __builtin_convertvector(s0, Float8);
+    const Float8 x1 = __builtin_convertvector(s1, Float8);
+    const Float8 w = __builtin_convertvector(Int8(fractions >> 1), Float8) * WEIGHT_UNIT;
+    return x0 + w * (x1 - x0);
+}
+
+// Any eight frames: the frame pairs loaded one by one, as four frames load them.
+[[gnu::always_inline]] inline Float8 interpolate8(const int16_t* data, const EightFrames& at,
+                                                  const Stride& stride)
+{
+    const uint64_t p = at.position;
+    const uint64_t step = stride.step;
+    const Int4 low = gather_pairs(data, whole_frames(p), whole_frames(p + step),
+                                  whole_frames(p + 2 * step), whole_frames(p + 3 * step));
+    const Int4 high = gather_pairs(data, whole_frames(p + 4 * step), whole_frames(p + 5 * step),
+                                   whole_frames(p + 6 * step), whole_frames(p + 7 * step));
+    const Int8 pairs = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+    return interpolate_eight_lanes((pairs << 16) >> 16, pairs >> 16, at.fractions);
+}
+
+// Moving forward by at most 6/7 frame per frame, the eight frames and the ones after them lie
+// within the eight frames from the first (the last one at most 6 frames on): one load of
+// those and two permutations give every lane its frames, where those eight frames can be read
+// (frames beyond the sample's end can be mixed, a reflection near its end leaving a position
+// there).
+constexpr uint64_t CLOSE_STEP_LIMIT = (uint64_t(6) << 32) / 7;
+constexpr int32_t CLOSE_WINDOW_FRAMES = 8;
+
+struct CloseOffsets {
+    Ulong4 first;   // offsets of frames 0 to 3 from the first frame's start, 32.32
+    Ulong4 second;  // of frames 4 to 7
+};
+
+[[gnu::always_inline]] inline Float8 interpolate8_close(const int16_t* data, const EightFrames& at,
+                                                        const CloseOffsets& offsets)
+{
+    const uint64_t fraction = uint32_t(at.position);
+    const Uint8 first = Uint8((fraction + offsets.first) >> 32);
+    const Uint8 second = Uint8((fraction + offsets.second) >> 32);
+    const __m256i lanes =
+        __m256i(Int8(__builtin_shufflevector(first, second, 0, 2, 4, 6, 8, 10, 12, 14)));
+    const __m256i window = _mm256_cvtepi16_epi32(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + whole_frames(at.position))));
+    const Int8 s0 = Int8(_mm256_permutevar8x32_epi32(window, lanes));
+    const Int8 s1 =
+        Int8(_mm256_permutevar8x32_epi32(window, _mm256_add_epi32(lanes, _mm256_set1_epi32(1))));
+    return interpolate_eight_lanes(s0, s1, at.fractions);
+}
+
+// out (left, right) of eight frames + x x (gain left, gain right).
+[[gnu::always_inline]] inline void add_eight_frames(float* out, Float8 x, Float8 gains)
+{
+    Float8 low;
+    Float8 high;
+    std::memcpy(&low, out, sizeof low);
+    std::memcpy(&high, out + 8, sizeof high);
+    low = low + __builtin_shufflevector(x, x, 0, 0, 1, 1, 2, 2, 3, 3) * gains;
+    high = high + __builtin_shufflevector(x, x, 4, 4, 5, 5, 6, 6, 7, 7) * gains;
+    std::memcpy(out, &low, sizeof low);
+    std::memcpy(out + 8, &high, sizeof high);
+}
+
+// Fixed gains, frames in pairs, eight frames at a time, the last few four at a time.
+inline uint64_t mix_steady_by_eight(float* out, int32_t pairs, const int16_t* data,
+                                    int32_t readable_frames, uint64_t position, uint64_t advance,
+                                    float gain_left, float gain_right)
+{
+    if (pairs <= 0) return position;
+    const Stride stride = stride_of(advance);
+    const uint64_t start = parity_position(position, advance);
+    const Float8 gains = {gain_left, gain_right, gain_left, gain_right,
+                          gain_left, gain_right, gain_left, gain_right};
+    const uint32_t fraction = uint32_t(stride.step);
+    EightFrames at = {start, uint32_t(start) + Uint8{0, 1, 2, 3, 4, 5, 6, 7} * fraction};
+    const uint32_t eight = 8 * fraction;
+    int32_t frames = 2 * pairs;
+    if (stride.step <= CLOSE_STEP_LIMIT) {
+        const Ulong4 first = Ulong4{0, 1, 2, 3} * stride.step;
+        const CloseOffsets offsets = {first, first + 4 * stride.step};
+        for (; frames >= 8; frames -= 8) {
+            const bool window_readable =
+                whole_frames(at.position) + CLOSE_WINDOW_FRAMES <= readable_frames;
+            add_eight_frames(out,
+                             window_readable ? interpolate8_close(data, at, offsets)
+                                             : interpolate8(data, at, stride),
+                             gains);
+            at.position += 8 * stride.step;
+            at.fractions += eight;
+            out += 16;
+        }
+    }
+    for (; frames >= 8; frames -= 8) {
+        add_eight_frames(out, interpolate8(data, at, stride), gains);
+        at.position += 8 * stride.step;
+        at.fractions += eight;
+        out += 16;
+    }
+    const Float4 four_gains = {gain_left, gain_right, gain_left, gain_right};
+    return mix_steady_by_four(out, frames, data, first_four(at.position, stride), stride,
+                              four_gains);
+}
+
+}  // namespace
