@@ -73,10 +73,10 @@ void reset_playback(Song* song)
 
 void allocate_playback_buffers()
 {
-    pcm_ring = static_cast<int16_t*>(
-        std::calloc(size_t(ring_frames) * VALUES_PER_FRAME, sizeof(int16_t)));
-    mix_allocation = std::calloc(size_t(ring_frames) * VALUES_PER_FRAME * sizeof(float) +
-                                     MIX_ALLOCATION_SLACK, 1);
+    pcm_ring =
+        static_cast<int16_t*>(std::calloc(size_t(ring_frames) * VALUES_PER_FRAME, sizeof(int16_t)));
+    mix_allocation = std::calloc(
+        size_t(ring_frames) * VALUES_PER_FRAME * sizeof(float) + MIX_ALLOCATION_SLACK, 1);
     const uintptr_t start = reinterpret_cast<uintptr_t>(mix_allocation);
     const uintptr_t aligned = (start + MIX_ALIGNMENT - 1) & ~uintptr_t(MIX_ALIGNMENT - 1);
     mix_buffer = reinterpret_cast<float*>(aligned);

@@ -10,7 +10,7 @@ uint64_t mix_ramped_one_by_one(float* out, int32_t frame_count, const int16_t* d
 {
     Double2 gains = start;
     for (int32_t i = 0; i < frame_count; ++i) {
-        add_ramped_frame(out + 2 * i, interpolate(data, position), gains);
+        add_ramped_frame(out + 2 * ptrdiff_t{i}, interpolate(data, position), gains);
         gains += steps;
         position = advance_position(position, advance);
     }

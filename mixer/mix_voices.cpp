@@ -44,10 +44,10 @@ void mix_voice(const FrameLoops& loops, MixerVoice* voice, float* out, int32_t f
                                         float(voice->left_gain) * GAIN_UNIT,
                                         float(voice->right_gain) * GAIN_UNIT);
             if (n % 2 != 0)
-                position = mix_last_steady_frame(out + 2 * (n - 1), data, position, segment.advance,
-                                                 ramp_gains, voice);
+                position = mix_last_steady_frame(out + 2 * ptrdiff_t{n - 1}, data, position,
+                                                 segment.advance, ramp_gains, voice);
         }
-        out += 2 * n;
+        out += 2 * ptrdiff_t{n};
         left -= n;
         store_position(voice, position);
 

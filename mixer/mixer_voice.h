@@ -27,7 +27,7 @@ struct MixerVoice {
     int32_t direction;
     int32_t ramp_target_left;
     int32_t ramp_target_right;
-    int32_t ramp_left;   // 1/256 steps of the 0..255 gain scale
+    int32_t ramp_left;  // 1/256 steps of the 0..255 gain scale
     int32_t ramp_right;
     float ramp_step_left;
     float ramp_step_right;

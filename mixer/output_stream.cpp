@@ -11,7 +11,7 @@ constexpr uint32_t POLL_INTERVAL_MS = 5;
 constexpr uint32_t STOP_POLL_INTERVAL_MS = 10;
 
 constexpr WaveFormat OUTPUT_FORMAT = {
-    WAVE_FORMAT_PCM, 2, OUTPUT_RATE, OUTPUT_RATE * BYTES_PER_FRAME, BYTES_PER_FRAME, 16, 0,
+    WAVE_FORMAT_PCM, 2, OUTPUT_RATE, OUTPUT_RATE* BYTES_PER_FRAME, BYTES_PER_FRAME, 16, 0,
 };
 
 // The device's byte count is 32 bits wide and starts again from 0 after 2^32 bytes (6 h 46 min

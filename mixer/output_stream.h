@@ -15,17 +15,17 @@ constexpr int32_t OUTPUT_RATE = 44100;
 constexpr int32_t RING_LENGTH_MS = 1000;
 
 extern Song* current_song;
-extern int32_t block_frames;     // 884
-extern int32_t ring_frames;      // 88400: 100 blocks, twice RING_LENGTH_MS
-extern int32_t block_count;      // 100
-extern int32_t ramp_frames;      // 128
-extern float ramp_reciprocal;    // 1 / ramp_frames
-extern int16_t* pcm_ring;        // ring_frames x 2 values, what the device plays
-extern float* mix_buffer;        // ring_frames x 2 values, 16-byte aligned
-extern int32_t fill_index;       // next block to fill
+extern int32_t block_frames;   // 884
+extern int32_t ring_frames;    // 88400: 100 blocks, twice RING_LENGTH_MS
+extern int32_t block_count;    // 100
+extern int32_t ramp_frames;    // 128
+extern float ramp_reciprocal;  // 1 / ramp_frames
+extern int16_t* pcm_ring;      // ring_frames x 2 values, what the device plays
+extern float* mix_buffer;      // ring_frames x 2 values, 16-byte aligned
+extern int32_t fill_index;     // next block to fill
 
 extern WaveHeader wave_header;
-extern SoundHandle wave_out;     // null when stopped
+extern SoundHandle wave_out;  // null when stopped
 extern ThreadHandle mixer_thread_handle;
 extern std::atomic<bool> stop_requested;
 extern std::atomic<bool> mixer_busy;

@@ -66,7 +66,8 @@ inline void set_lane_gains(Double4 (&lane_gains)[N], Double2 start, Double2 step
     const Double4 four_steps = {4.0 * steps[0], 4.0 * steps[1], 4.0 * steps[0], 4.0 * steps[1]};
     FourFrames frames = first_four(position, stride);
     for (; i + 4 <= frame_count; i += 4) {
-        add_four_ramped_frames(out + 2 * i, interpolate4(data, frames, stride), lane_gains);
+        add_four_ramped_frames(out + 2 * ptrdiff_t{i}, interpolate4(data, frames, stride),
+                               lane_gains);
         lane_gains[0] += four_steps;
         lane_gains[1] += four_steps;
         next_four(frames, stride);
@@ -75,7 +76,7 @@ inline void set_lane_gains(Double4 (&lane_gains)[N], Double2 start, Double2 step
     for (int k = 0; i < frame_count; ++i, ++k) {
         const Double4& pair = lane_gains[k / 2];
         const Double2 gains = k % 2 == 0 ? Double2{pair[0], pair[1]} : Double2{pair[2], pair[3]};
-        add_ramped_frame(out + 2 * i, interpolate(data, position), gains);
+        add_ramped_frame(out + 2 * ptrdiff_t{i}, interpolate(data, position), gains);
         position += stride.step;
     }
     return position;

@@ -29,9 +29,10 @@ inline uint64_t mix_ramped_exactly_by_eight(float* out, int32_t frame_count, con
         const Float8 x = interpolate8(data, at, stride);
         const Double4 first_gains[2] = {lane_gains[0], lane_gains[1]};
         const Double4 second_gains[2] = {lane_gains[2], lane_gains[3]};
-        add_four_ramped_frames(out + 2 * i, __builtin_shufflevector(x, x, 0, 1, 2, 3), first_gains);
-        add_four_ramped_frames(out + 2 * i + 8, __builtin_shufflevector(x, x, 4, 5, 6, 7),
-                               second_gains);
+        add_four_ramped_frames(out + 2 * ptrdiff_t{i}, __builtin_shufflevector(x, x, 0, 1, 2, 3),
+                               first_gains);
+        add_four_ramped_frames(out + 2 * ptrdiff_t{i} + 8,
+                               __builtin_shufflevector(x, x, 4, 5, 6, 7), second_gains);
         for (Double4& gains : lane_gains) gains += eight_steps;
         at.position += 8 * stride.step;
         at.fractions += 8 * fraction;

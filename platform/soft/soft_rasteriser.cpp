@@ -266,7 +266,8 @@ struct TexelWriter {
     uint32_t keep;
     uint32_t fill;
 
-    template <typename Sample> void write(int32_t count, Sample sample) const
+    template <typename Sample>
+    void write(int32_t count, Sample sample) const
     {
         int32_t i = 0;
 #if defined(__SSE2__)
@@ -333,8 +334,7 @@ void fetch_texels(uint32_t* out, int32_t count, const TriangleTexture& texture, 
                 u += u_step;
                 return texel;
             });
-        }
-        else {
+        } else {
             auto v = static_cast<uint32_t>(at.v >> down);
             writer.write(run, [&] {
                 const uint32_t texel =
@@ -357,8 +357,7 @@ void blend_chunk(const Shading& s, uint32_t* target, const uint32_t* source, int
     case Blend::multiply: multiply_into(target, source, count); break;
     case Blend::keep: break;
     case Blend::generic:
-        blend_generic(target, source, count, s.state->source_blend,
-                      s.state->destination_blend);
+        blend_generic(target, source, count, s.state->source_blend, s.state->destination_blend);
         break;
     }
 }
@@ -409,14 +408,12 @@ void draw_span(const Shading& s, uint32_t* row, int64_t left, int64_t right)
             gouraud_colours(source, chunk, colour, s.texel & ALPHA_OPAQUE);
             if ((s.texel & COLOUR_MASK) != WHITE)
                 multiply_into_constant(source, chunk, s.texel | ALPHA_OPAQUE);
-        }
-        else if (flat) {
+        } else if (flat) {
             fetch_texels(source, chunk, s.state->texture, texel.u, texel.v, texel.u_step,
                          texel.v_step, s.alpha);
             if ((flat_colour & COLOUR_MASK) != WHITE)
                 multiply_into_constant(source, chunk, flat_colour);
-        }
-        else {
+        } else {
             fetch_texels(source, chunk, s.state->texture, texel.u, texel.v, texel.u_step,
                          texel.v_step, s.alpha);
             gouraud_colours(colours, chunk, colour, ALPHA_OPAQUE);
@@ -493,8 +490,7 @@ void draw_triangle(const TriangleState& state, const SoftVertex& a, const SoftVe
         std::swap(x[1], x[2]);
         std::swap(y[1], y[2]);
         area = -area;
-    }
-    else if (state.cull_mode == CULL_CW) {
+    } else if (state.cull_mode == CULL_CW) {
         return;
     }
 
@@ -571,18 +567,16 @@ void draw_triangle(const TriangleState& state, const SoftVertex& a, const SoftVe
             if (edge.step > 0) {
                 left = std::max(left, -walks[i].quotient);
                 walks[i].next_row();
-            }
-            else if (edge.step < 0) {
+            } else if (edge.step < 0) {
                 right = std::min(right, walks[i].quotient);
                 walks[i].next_row();
-            }
-            else if (edge.offset(py) < 0) {
+            } else if (edge.offset(py) < 0) {
                 right = -1;  // above a top edge or below a bottom edge
             }
         }
         if (left <= right) {
-            uint32_t* row = target.pixels +
-                            static_cast<size_t>(py) * static_cast<uint32_t>(target.pitch);
+            uint32_t* row =
+                target.pixels + static_cast<size_t>(py) * static_cast<uint32_t>(target.pitch);
             draw_span(s, row, left, right);
         }
         for (Ramp* ramp : {&s.red, &s.green, &s.blue, &s.u, &s.v}) ramp->row_start += ramp->per_row;

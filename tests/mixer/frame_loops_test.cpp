@@ -56,8 +56,9 @@ TEST(FrameLoops, EveryRunnableSetConvertsLikeTheRule)
                                32767.5f,    40000.0f, -32768.5f, -1e30f, 1e30f,    -32767.5f,
                                0.49999997f, 123.25f,  -7.75f,    -0.0f};
     constexpr int32_t FRAMES = 61;  // past the sixteen-value loop, with an odd tail
-    std::vector<float> mix(2 * FRAMES);
-    for (size_t i = 0; i < mix.size(); ++i) mix[i] = EDGES[i % std::size(EDGES)] * (i % 3 ? 1 : -1);
+    std::vector<float> mix(2 * size_t{FRAMES});
+    for (size_t i = 0; i < mix.size(); ++i)
+        mix[i] = EDGES[i % std::size(EDGES)] * (i % 3 ? 1.0f : -1.0f);
     std::vector<int16_t> expected(mix.size());
     for (size_t i = 0; i < mix.size(); ++i)
         expected[i] = int16_t(std::nearbyint(std::clamp(mix[i], -32768.0f, 32767.0f)));

@@ -114,7 +114,7 @@ int32_t random_gain(Random& random)
 {
     switch (uniform(random, 0, 5)) {
     case 0: return 0;
-    case 1: return int32_t(uniform(random, EXACT_GAIN_LIMIT - 2, 3 * EXACT_GAIN_LIMIT));
+    case 1: return int32_t(uniform(random, EXACT_GAIN_LIMIT - 2, 3 * int64_t{EXACT_GAIN_LIMIT}));
     case 2: return int32_t(uniform(random, 128, 508));  // set-volume effects above 64
     default: return int32_t(uniform(random, 0, 127));
     }
@@ -132,8 +132,8 @@ void set_random_gains(Random& random, MixerVoice& voice)
     switch (uniform(random, 0, 3)) {
     case 0: voice.ramp_left = voice.ramp_right = 0; break;  // a new note
     case 1:
-        voice.ramp_left = int32_t(uniform(random, 0, 508 * 256));
-        voice.ramp_right = int32_t(uniform(random, 0, 508 * 256));
+        voice.ramp_left = int32_t(uniform(random, 0, int64_t{508} * 256));
+        voice.ramp_right = int32_t(uniform(random, 0, int64_t{508} * 256));
         break;
     case 2:
         voice.left_gain = voice.right_gain = voice.ramp_target_left = voice.ramp_target_right = 0;

@@ -75,7 +75,9 @@ TEST(OfflineRender, StopsAtTheBlockTheSinkRefuses)
     int32_t blocks = 0;
     render_offline(
         song, 60 * FRAMES_PER_SECOND,
-        [](const int16_t*, int32_t, void* context) { return ++*static_cast<int32_t*>(context) < 3; },
+        [](const int16_t*, int32_t, void* context) {
+            return ++*static_cast<int32_t*>(context) < 3;
+        },
         &blocks);
     EXPECT_EQ(blocks, 3);
     EXPECT_EQ(pcm_ring, nullptr);

@@ -120,7 +120,10 @@ void mix_voice(MixerVoice& voice, float* out, int32_t left)
 {
     while (left > 0) {
         // There is no frame before 0 to interpolate from.
-        if (voice.position < 0) voice.position = voice.position_fraction = 0;
+        if (voice.position < 0) {
+            voice.position = 0;
+            voice.position_fraction = 0;
+        }
         const Sample& sample = *voice.sample;
         const bool forward = voice.direction == DIRECTION_FORWARD;
         const uint64_t step = packed(voice.step, voice.step_fraction);
@@ -168,7 +171,7 @@ void mix_voice(MixerVoice& voice, float* out, int32_t left)
         for (int32_t i = 0; i < n; ++i, position = advanced(position, advance)) {
             if (silent) continue;
             const float x = interpolated(sample.data, position);
-            float* frame = out + 2 * i;
+            float* frame = out + 2 * ptrdiff_t{i};
             if (r == 0 && i < n - n % 2) {
                 frame[0] += x * g_left;
                 frame[1] += x * g_right;
@@ -185,7 +188,7 @@ void mix_voice(MixerVoice& voice, float* out, int32_t left)
         }
         voice.position = frame_of(position);
         voice.position_fraction = uint32_t(position);
-        out += 2 * n;
+        out += 2 * ptrdiff_t{n};
         left -= n;
 
         if (r > 0) {
