@@ -9,16 +9,8 @@ target_link_libraries(intro_image PRIVATE driver)
 add_subdirectory(${CMAKE_SOURCE_DIR}/platform/win32/stub ${CMAKE_BINARY_DIR}/unpack_stub)
 
 # The packer runs on the build machine.
-include(${CMAKE_SOURCE_DIR}/tools/exepack/sources.cmake)
-find_program(HOST_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
-set(exepack ${CMAKE_CURRENT_BINARY_DIR}/host/exepack)
-add_custom_command(
-  OUTPUT ${exepack}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/host
-  COMMAND ${HOST_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR} ${exepack_sources} -o ${exepack}
-  DEPENDS ${exepack_sources} ${exepack_headers}
-  COMMENT "Building exepack for the build machine"
-  VERBATIM)
+include(${CMAKE_SOURCE_DIR}/cmake/host_tool.cmake)
+host_tool(exepack exepack)
 add_custom_command(
   OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/intro.exe
   COMMAND ${exepack} --stored .assets $<TARGET_FILE:intro_image> $<TARGET_FILE:unpack_stub>

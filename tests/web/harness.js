@@ -84,6 +84,17 @@ async function launch() {
   return {browser, close};
 }
 
+// The site served plain and the browser launched, both ended when the test `t` ends.
+async function servedBrowser(t) {
+  const {server, address} = await serve({plain: true});
+  const {browser, close} = await launch();
+  t.after(async () => {
+    await close();
+    server.kill();
+  });
+  return {address, browser};
+}
+
 // A new page whose console errors, uncaught errors and failed requests land in `errors`.
 async function watchedPage(browser, errors) {
   const page = await browser.newPage();
@@ -131,6 +142,6 @@ function firstDifference(a, b) {
 
 module.exports = {
   browserName, site, frameNumber, soundSeconds, nativeFrame, nativeSound, name, INSECURE_HOST,
-  sleep, serve, launch, watchedPage, screenshot, nativeFrameRgb, nativeSoundBytes, canvasRgb,
-  firstDifference,
+  sleep, serve, launch, servedBrowser, watchedPage, screenshot, nativeFrameRgb, nativeSoundBytes,
+  canvasRgb, firstDifference,
 };

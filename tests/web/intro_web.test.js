@@ -74,12 +74,7 @@ async function renderRingOffline(page, seconds) {
 
 test(`the web intro in headless ${h.browserName}`, {timeout: 300000}, async (t) => {
   assert.ok(h.nativeFrame && h.nativeSound, 'INTRO_NATIVE_FRAME and INTRO_NATIVE_SOUND are needed');
-  const {server, address} = await h.serve({plain: true});
-  const {browser, close} = await h.launch();
-  t.after(async () => {
-    await close();
-    server.kill();
-  });
+  const {address, browser} = await h.servedBrowser(t);
   const errors = [];
   const page = await h.watchedPage(browser, errors);
   await page.evaluateOnNewDocument(countAnimationFrames);

@@ -39,12 +39,7 @@ function fakeDisplay(rate) {
 test(`the web intro on a ${DISPLAY_RATE} Hz display in headless ${h.browserName}`,
      {timeout: 240000}, async (t) => {
   assert.ok(h.nativeFrame, 'INTRO_NATIVE_FRAME is needed');
-  const {server, address} = await h.serve({plain: true});
-  const {browser, close} = await h.launch();
-  t.after(async () => {
-    await close();
-    server.kill();
-  });
+  const {address, browser} = await h.servedBrowser(t);
   const errors = [];
   const page = await h.watchedPage(browser, errors);
   await page.evaluateOnNewDocument(fakeDisplay, DISPLAY_RATE);

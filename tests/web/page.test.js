@@ -59,12 +59,7 @@ const layout = () => {
 };
 
 test(`the page in headless ${h.browserName}`, {timeout: 240000}, async (t) => {
-  const {server, address} = await h.serve({plain: true});
-  const {browser, close} = await h.launch();
-  t.after(async () => {
-    await close();
-    server.kill();
-  });
+  const {address, browser} = await h.servedBrowser(t);
   const errors = [];
 
   await t.test('Tab and Shift+Tab stay on the question\'s buttons', async () => {

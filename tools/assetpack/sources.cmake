@@ -1,5 +1,5 @@
 # Everything the packer is built from, for the copy that a cross build compiles for the build
-# machine (assets/CMakeLists.txt). Keep it in step with CMakeLists.txt here.
+# machine (cmake/host_tool.cmake). Keep it in step with CMakeLists.txt here.
 set(assetpack_sources
   ${CMAKE_SOURCE_DIR}/tools/assetpack/assetpack.cpp
   ${CMAKE_SOURCE_DIR}/tools/assetpack/asset_packer.cpp

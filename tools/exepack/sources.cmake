@@ -1,5 +1,5 @@
 # Everything the program packer is built from, for the copy that the cross build compiles for
-# the build machine (driver/CMakeLists.txt). Keep it in step with CMakeLists.txt here.
+# the build machine (cmake/host_tool.cmake). Keep it in step with CMakeLists.txt here.
 set(exepack_sources
   ${CMAKE_SOURCE_DIR}/tools/exepack/exepack.cpp
   ${CMAKE_SOURCE_DIR}/tools/exepack/pe_file.cpp

@@ -1,0 +1,16 @@
+# host_tool(NAME OUT_VARIABLE): builds tools/NAME for the build machine from the lists
+# NAME_sources and NAME_headers of tools/NAME/sources.cmake, so that a cross build can run it,
+# and sets OUT_VARIABLE to the program's path.
+function(host_tool name out_variable)
+  include(${CMAKE_SOURCE_DIR}/tools/${name}/sources.cmake)
+  find_program(HOST_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+  set(program ${CMAKE_CURRENT_BINARY_DIR}/host/${name})
+  add_custom_command(
+    OUTPUT ${program}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/host
+    COMMAND ${HOST_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR} ${${name}_sources} -o ${program}
+    DEPENDS ${${name}_sources} ${${name}_headers}
+    COMMENT "Building ${name} for the build machine"
+    VERBATIM)
+  set(${out_variable} ${program} PARENT_SCOPE)
+endfunction()
