@@ -2,8 +2,9 @@
 //
 // Frames per second of render_frame with its Present into memory on the software device,
 // against the memory bound of a frame: copying the 800 x 600 back buffer twice with memcpy,
-// timed over the same number of runs. Prints both and their ratio (the goal is a frame within
-// 3 times the bound).
+// timed over the same number of runs. Prints both and their ratio for each set of pixel loops
+// that this processor runs, the rasteriser's choice first (the goal is a frame within 3 times
+// the bound).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "gfx/frame.h"
 #include "gfx/graphics_resources.h"
 #include "platform/soft/soft_graphics.h"
+#include "platform/soft/soft_pixel_loops.h"
 
 namespace {
 
@@ -69,17 +71,21 @@ int main(int argc, char** argv)
         release_graphics(false);
         return 1;
     }
-    time_frames(WARM_UP_FRAMES);
-    const double frame_seconds = time_frames(frames);
-    release_graphics(false);
     const double copy_seconds = time_copies(frames);
-
-    const double frame_us = frame_seconds / double(frames) * 1e6;
     const double copy_us = copy_seconds / double(frames) * 1e6;
-    const double ratio = frame_us / copy_us;
-    std::printf("render_frame + Present: %.1f frames/s, %.1f us per frame (%ld frames)\n",
-                double(frames) / frame_seconds, frame_us, frames);
     std::printf("memory bound (2 x memcpy of 800 x 600 x 4 bytes): %.1f us per frame\n", copy_us);
-    std::printf("ratio: %.2f (goal: at most %.1f)\n", ratio, GOAL_RATIO);
+    for (const PixelLoops* const* set = runnable_pixel_loops(); *set != nullptr; ++set) {
+        use_pixel_loops(*set);
+        time_frames(WARM_UP_FRAMES);
+        const double frame_seconds = time_frames(frames);
+        const double frame_us = frame_seconds / double(frames) * 1e6;
+        std::printf(
+            "%s pixel loops: render_frame + Present: %.1f frames/s, %.1f us per frame "
+            "(%ld frames), ratio: %.2f (goal: at most %.1f)\n",
+            (*set)->name, double(frames) / frame_seconds, frame_us, frames, frame_us / copy_us,
+            GOAL_RATIO);
+    }
+    use_pixel_loops(nullptr);
+    release_graphics(false);
     return 0;
 }

@@ -353,8 +353,8 @@ void blend_chunk(const Shading& s, uint32_t* target, const uint32_t* source, int
 {
     switch (s.blend) {
     case Blend::copy: std::copy_n(source, count, target); break;
-    case Blend::add: add_into(target, source, count); break;
-    case Blend::multiply: multiply_into(target, source, count); break;
+    case Blend::add: pixel_loops().add_into(target, source, count); break;
+    case Blend::multiply: pixel_loops().multiply_into(target, source, count); break;
     case Blend::keep: break;
     case Blend::generic:
         blend_generic(target, source, count, s.state->source_blend, s.state->destination_blend);
@@ -367,9 +367,9 @@ void blend_constant(const Shading& s, uint32_t* target, int32_t count, uint32_t 
 {
     switch (s.blend) {
     case Blend::copy: std::fill_n(target, count, pixel); return;
-    case Blend::add: add_into_constant(target, count, pixel); return;
+    case Blend::add: pixel_loops().add_into_constant(target, count, pixel); return;
     case Blend::multiply:
-        if (pixel != WHITE) multiply_into_constant(target, count, pixel);
+        if (pixel != WHITE) pixel_loops().multiply_into_constant(target, count, pixel);
         return;
     case Blend::keep: return;
     case Blend::generic: break;
@@ -407,17 +407,17 @@ void draw_span(const Shading& s, uint32_t* row, int64_t left, int64_t right)
         if (!s.fetch) {
             gouraud_colours(source, chunk, colour, s.texel & ALPHA_OPAQUE);
             if ((s.texel & COLOUR_MASK) != WHITE)
-                multiply_into_constant(source, chunk, s.texel | ALPHA_OPAQUE);
+                pixel_loops().multiply_into_constant(source, chunk, s.texel | ALPHA_OPAQUE);
         } else if (flat) {
             fetch_texels(source, chunk, s.state->texture, texel.u, texel.v, texel.u_step,
                          texel.v_step, s.alpha);
             if ((flat_colour & COLOUR_MASK) != WHITE)
-                multiply_into_constant(source, chunk, flat_colour);
+                pixel_loops().multiply_into_constant(source, chunk, flat_colour);
         } else {
             fetch_texels(source, chunk, s.state->texture, texel.u, texel.v, texel.u_step,
                          texel.v_step, s.alpha);
             gouraud_colours(colours, chunk, colour, ALPHA_OPAQUE);
-            multiply_into(source, colours, chunk);
+            pixel_loops().multiply_into(source, colours, chunk);
         }
         blend_chunk(s, target + done, source, chunk);
         colour.advance(chunk);
