@@ -142,10 +142,23 @@ void add_into_constant(uint32_t* target, int32_t count, uint32_t source)
     for (; i < count; ++i) target[i] = add_pixel(target[i], source);
 }
 
+// The run is copied first: stores to `out` could otherwise change it, as far as the compiler
+// knows, and it would be read again for every pixel.
+void colour_run(uint32_t* out, int32_t count, const ColourRun& run, uint32_t alpha)
+{
+    ColourRun at = run;
+    for (int32_t i = 0; i < count; ++i) {
+        out[i] = alpha | (at.red & 0x00FF0000u) | ((at.green >> 8) & 0x0000FF00u) | at.blue >> 16;
+        at.red += at.red_step;
+        at.green += at.green_step;
+        at.blue += at.blue_step;
+    }
+}
+
 }  // namespace
 
-const PixelLoops baseline_pixel_loops = {"baseline", multiply_into, multiply_into_constant,
-                                         add_into, add_into_constant};
+const PixelLoops baseline_pixel_loops = {"baseline", multiply_into,     multiply_into_constant,
+                                         add_into,   add_into_constant, colour_run};
 
 const PixelLoops& pixel_loops()
 {

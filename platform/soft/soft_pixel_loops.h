@@ -6,6 +6,13 @@
 
 uint32_t modulate_pixel(uint32_t a, uint32_t b);
 
+// Colour levels along a run in 16.16, half a level added so that the integer part is the
+// rounded level; every level of the run lies within 0 .. 255.5, so 32-bit sums are exact.
+struct ColourRun {
+    uint32_t red, green, blue;
+    uint32_t red_step, green_step, blue_step;
+};
+
 // The loops over a run of pixels. This build may hold them more than once, built for
 // different processors (AVX2 where the build targets x86-64 machines that may have it); every
 // set gives the same pixels, all of them exact integer arithmetic.
@@ -17,6 +24,8 @@ struct PixelLoops {
     // target = min(target + source, 255) per byte.
     void (*add_into)(uint32_t* target, const uint32_t* source, int32_t count);
     void (*add_into_constant)(uint32_t* target, int32_t count, uint32_t source);
+    // out = alpha | the run's levels as red, green and blue bytes, one pixel per step.
+    void (*colour_run)(uint32_t* out, int32_t count, const ColourRun& run, uint32_t alpha);
 };
 
 extern const PixelLoops baseline_pixel_loops;

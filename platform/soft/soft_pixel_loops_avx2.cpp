@@ -76,7 +76,50 @@ void add_into_constant(uint32_t* target, int32_t count, uint32_t source)
     baseline_pixel_loops.add_into_constant(target + i, count - i, source);
 }
 
+// Eight pixels of the run at a time: lane k holds the levels k steps on, and every lane moves
+// eight steps per pass. Sums modulo 2^32 as in the one-by-one loop: the same levels.
+void colour_run(uint32_t* out, int32_t count, const ColourRun& run, uint32_t alpha)
+{
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const auto start = [&lanes](uint32_t level, uint32_t step) {
+        return _mm256_add_epi32(
+            _mm256_set1_epi32(static_cast<int32_t>(level)),
+            _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int32_t>(step))));
+    };
+    const auto by_eight = [](uint32_t step) {
+        return _mm256_set1_epi32(static_cast<int32_t>(step * 8));
+    };
+    __m256i red = start(run.red, run.red_step);
+    __m256i green = start(run.green, run.green_step);
+    __m256i blue = start(run.blue, run.blue_step);
+    const __m256i red_step = by_eight(run.red_step);
+    const __m256i green_step = by_eight(run.green_step);
+    const __m256i blue_step = by_eight(run.blue_step);
+    const __m256i alpha_bits = _mm256_set1_epi32(static_cast<int32_t>(alpha));
+    const __m256i red_mask = _mm256_set1_epi32(0x00FF0000);
+    const __m256i green_mask = _mm256_set1_epi32(0x0000FF00);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i pixels = _mm256_or_si256(
+            _mm256_or_si256(alpha_bits, _mm256_and_si256(red, red_mask)),
+            _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(green, 8), green_mask),
+                            _mm256_srli_epi32(blue, 16)));
+        store(out + i, pixels);
+        red = _mm256_add_epi32(red, red_step);
+        green = _mm256_add_epi32(green, green_step);
+        blue = _mm256_add_epi32(blue, blue_step);
+    }
+    const auto done = static_cast<uint32_t>(i);
+    const ColourRun rest = {run.red + run.red_step * done,
+                            run.green + run.green_step * done,
+                            run.blue + run.blue_step * done,
+                            run.red_step,
+                            run.green_step,
+                            run.blue_step};
+    baseline_pixel_loops.colour_run(out + i, count - i, rest, alpha);
+}
+
 }  // namespace
 
-const PixelLoops avx2_pixel_loops = {"avx2", multiply_into, multiply_into_constant, add_into,
-                                     add_into_constant};
+const PixelLoops avx2_pixel_loops = {"avx2",   multiply_into,     multiply_into_constant,
+                                     add_into, add_into_constant, colour_run};

@@ -231,19 +231,11 @@ void gouraud_colours(uint32_t* out, int32_t count, const SpanColour& c, uint32_t
     if (in_range(c.red, c.red_step) && in_range(c.green, c.green_step) &&
         in_range(c.blue, c.blue_step)) {
         // Every value lies between the two ends, below 2^24: 32-bit sums are exact.
-        auto red = static_cast<uint32_t>(c.red);
-        auto green = static_cast<uint32_t>(c.green);
-        auto blue = static_cast<uint32_t>(c.blue);
-        const auto red_step = static_cast<uint32_t>(c.red_step);
-        const auto green_step = static_cast<uint32_t>(c.green_step);
-        const auto blue_step = static_cast<uint32_t>(c.blue_step);
-        for (int32_t i = 0; i < count; ++i) {
-            out[i] =
-                alpha | (red & 0x00FF0000u) | ((green >> 8) & 0x0000FF00u) | blue >> COLOUR_BITS;
-            red += red_step;
-            green += green_step;
-            blue += blue_step;
-        }
+        const ColourRun run = {
+            static_cast<uint32_t>(c.red),        static_cast<uint32_t>(c.green),
+            static_cast<uint32_t>(c.blue),       static_cast<uint32_t>(c.red_step),
+            static_cast<uint32_t>(c.green_step), static_cast<uint32_t>(c.blue_step)};
+        pixel_loops().colour_run(out, count, run, alpha);
         return;
     }
     // Rounding at the edges of very thin triangles can step a little outside the vertex range.

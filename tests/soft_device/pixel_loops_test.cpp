@@ -1,4 +1,4 @@
-// Every set of pixel loops that this processor runs gives the per-byte rule's pixels, at
+// Every set of pixel loops that this processor runs gives the rule's pixels, at
 // counts that leave the wide loops, the four-pixel loop and the one-by-one tail different
 // shares of the run, and with runs of black that the multiplications skip.
 #include <gtest/gtest.h>
@@ -82,6 +82,30 @@ TEST(PixelLoops, EveryRunnableSetFollowsTheByteRules)
             out = target;
             set->add_into_constant(out.data(), count, constant);
             expect("add_into_constant", saturated_sum, true, out);
+        }
+    }
+}
+
+// Levels rising and falling across the whole range, and a flat one.
+TEST(PixelLoops, EveryRunnableSetWritesTheRunsLevels)
+{
+    constexpr uint32_t HALF = 1u << 15;
+    constexpr int32_t MOST = 256;
+    const ColourRun run = {HALF, (255u << 16) + HALF, (77u << 16) + HALF, 0xFF00u, 0u - 0xFF00u, 0};
+    for (const PixelLoops* set : runnable_sets()) {
+        for (const int32_t count : COUNTS) {
+            std::vector<uint32_t> out(size_t{MOST} + 1, 0x12345678u);
+            set->colour_run(out.data(), count, run, 0xFF000000u);
+            for (int32_t i = 0; i <= MOST; ++i) {
+                const auto step = static_cast<uint32_t>(i);
+                const uint32_t want =
+                    i < count ? 0xFF000000u | ((run.red + run.red_step * step) >> 16) << 16 |
+                                    ((run.green + run.green_step * step) >> 16) << 8 |
+                                    (run.blue + run.blue_step * step) >> 16
+                              : 0x12345678u;
+                ASSERT_EQ(out[size_t(i)], want)
+                    << set->name << ", " << count << " pixels, pixel " << i;
+            }
         }
     }
 }
