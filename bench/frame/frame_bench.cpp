@@ -2,9 +2,12 @@
 //
 // Frames per second of render_frame with its Present into memory on the software device,
 // against the memory bound of a frame: copying the 800 x 600 back buffer twice with memcpy,
-// timed over the same number of runs. Prints both and their ratio (the goal is a frame within
-// 3 times the bound).
+// timed over the same number of runs, each the best of three rounds. Prints both and their ratio
+// for each set of pixel loops that this processor runs, the rasteriser's choice first (the goal
+// is a frame within 3 times the bound).
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include "gfx/frame.h"
 #include "gfx/graphics_resources.h"
 #include "platform/soft/soft_graphics.h"
+#include "platform/soft/soft_pixel_loops.h"
 
 namespace {
 
@@ -20,6 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr long DEFAULT_FRAMES = 3000;
 constexpr long WARM_UP_FRAMES = 100;
+constexpr int ROUNDS = 3;
 constexpr double GOAL_RATIO = 3.0;
 
 volatile uint32_t copy_sink;  // keeps the copies observable
@@ -69,17 +74,32 @@ int main(int argc, char** argv)
         release_graphics(false);
         return 1;
     }
-    time_frames(WARM_UP_FRAMES);
-    const double frame_seconds = time_frames(frames);
-    release_graphics(false);
-    const double copy_seconds = time_copies(frames);
-
-    const double frame_us = frame_seconds / double(frames) * 1e6;
+    // Rounds that take turns between the sets, each figure the best of its rounds: the
+    // machine may be busy with other work for a while.
+    std::vector<const PixelLoops*> sets;
+    for (const PixelLoops* const* set = runnable_pixel_loops(); *set != nullptr; ++set)
+        sets.push_back(*set);
+    std::vector<double> frame_seconds(sets.size(), HUGE_VAL);
+    double copy_seconds = HUGE_VAL;
+    for (int round = 0; round < ROUNDS; ++round) {
+        copy_seconds = std::min(copy_seconds, time_copies(frames));
+        for (size_t i = 0; i < sets.size(); ++i) {
+            use_pixel_loops(sets[i]);
+            time_frames(WARM_UP_FRAMES);
+            frame_seconds[i] = std::min(frame_seconds[i], time_frames(frames));
+        }
+    }
     const double copy_us = copy_seconds / double(frames) * 1e6;
-    const double ratio = frame_us / copy_us;
-    std::printf("render_frame + Present: %.1f frames/s, %.1f us per frame (%ld frames)\n",
-                double(frames) / frame_seconds, frame_us, frames);
     std::printf("memory bound (2 x memcpy of 800 x 600 x 4 bytes): %.1f us per frame\n", copy_us);
-    std::printf("ratio: %.2f (goal: at most %.1f)\n", ratio, GOAL_RATIO);
+    for (size_t i = 0; i < sets.size(); ++i) {
+        const double frame_us = frame_seconds[i] / double(frames) * 1e6;
+        std::printf(
+            "%s pixel loops: render_frame + Present: %.1f frames/s, %.1f us per frame "
+            "(%ld frames), ratio: %.2f (goal: at most %.1f)\n",
+            sets[i]->name, double(frames) / frame_seconds[i], frame_us, frames, frame_us / copy_us,
+            GOAL_RATIO);
+    }
+    use_pixel_loops(nullptr);
+    release_graphics(false);
     return 0;
 }

@@ -1,6 +1,6 @@
-// The per-pixel loops, four pixels at a time with SSE2 where the machine has it. Black stays
-// black when multiplied, and most of what the intro tints is black: such groups of four are
-// skipped.
+// The baseline per-pixel loops, four pixels at a time with SSE2 where the machine has it, and
+// the choice of the set the rasteriser runs. Black stays black when multiplied, and most of
+// what the intro tints is black: such groups of four are skipped.
 #include "platform/soft/soft_pixel_loops.h"
 
 #include <algorithm>
@@ -24,14 +24,6 @@ uint8_t multiply_bytes(uint32_t a, uint32_t b)
 uint32_t channel(uint32_t pixel, int shift)
 {
     return (pixel >> shift) & 0xFF;
-}
-
-uint32_t add_pixel(uint32_t a, uint32_t b)
-{
-    uint32_t result = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        result |= std::min(channel(a, shift) + channel(b, shift), 255u) << shift;
-    return result;
 }
 
 #if defined(__SSE2__)
@@ -81,6 +73,8 @@ uint32_t blend_factor(uint32_t factor, uint32_t source, uint32_t source_alpha, u
     }
 }
 
+const PixelLoops* chosen_pixel_loops = nullptr;  // null: the fastest runnable set
+
 }  // namespace
 
 uint32_t modulate_pixel(uint32_t a, uint32_t b)
@@ -89,6 +83,16 @@ uint32_t modulate_pixel(uint32_t a, uint32_t b)
     for (int shift = 0; shift < 32; shift += 8)
         result |= static_cast<uint32_t>(multiply_bytes(channel(a, shift), channel(b, shift)))
                   << shift;
+    return result;
+}
+
+namespace {
+
+uint32_t add_pixel(uint32_t a, uint32_t b)
+{
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        result |= std::min(channel(a, shift) + channel(b, shift), 255u) << shift;
     return result;
 }
 
@@ -136,6 +140,35 @@ void add_into_constant(uint32_t* target, int32_t count, uint32_t source)
     for (; i + 4 <= count; i += 4) store(target + i, _mm_adds_epu8(load(target + i), s));
 #endif
     for (; i < count; ++i) target[i] = add_pixel(target[i], source);
+}
+
+// The run is copied first: stores to `out` could otherwise change it, as far as the compiler
+// knows, and it would be read again for every pixel.
+void colour_run(uint32_t* out, int32_t count, const ColourRun& run, uint32_t alpha)
+{
+    ColourRun at = run;
+    for (int32_t i = 0; i < count; ++i) {
+        out[i] = alpha | (at.red & 0x00FF0000u) | ((at.green >> 8) & 0x0000FF00u) | at.blue >> 16;
+        at.red += at.red_step;
+        at.green += at.green_step;
+        at.blue += at.blue_step;
+    }
+}
+
+}  // namespace
+
+const PixelLoops baseline_pixel_loops = {"baseline", multiply_into,     multiply_into_constant,
+                                         add_into,   add_into_constant, colour_run};
+
+const PixelLoops& pixel_loops()
+{
+    if (chosen_pixel_loops == nullptr) chosen_pixel_loops = runnable_pixel_loops()[0];
+    return *chosen_pixel_loops;
+}
+
+void use_pixel_loops(const PixelLoops* loops)
+{
+    chosen_pixel_loops = loops;
 }
 
 void blend_generic(uint32_t* target, const uint32_t* source, int32_t count, uint32_t source_blend,

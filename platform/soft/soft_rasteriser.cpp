@@ -231,19 +231,11 @@ void gouraud_colours(uint32_t* out, int32_t count, const SpanColour& c, uint32_t
     if (in_range(c.red, c.red_step) && in_range(c.green, c.green_step) &&
         in_range(c.blue, c.blue_step)) {
         // Every value lies between the two ends, below 2^24: 32-bit sums are exact.
-        auto red = static_cast<uint32_t>(c.red);
-        auto green = static_cast<uint32_t>(c.green);
-        auto blue = static_cast<uint32_t>(c.blue);
-        const auto red_step = static_cast<uint32_t>(c.red_step);
-        const auto green_step = static_cast<uint32_t>(c.green_step);
-        const auto blue_step = static_cast<uint32_t>(c.blue_step);
-        for (int32_t i = 0; i < count; ++i) {
-            out[i] =
-                alpha | (red & 0x00FF0000u) | ((green >> 8) & 0x0000FF00u) | blue >> COLOUR_BITS;
-            red += red_step;
-            green += green_step;
-            blue += blue_step;
-        }
+        const ColourRun run = {
+            static_cast<uint32_t>(c.red),        static_cast<uint32_t>(c.green),
+            static_cast<uint32_t>(c.blue),       static_cast<uint32_t>(c.red_step),
+            static_cast<uint32_t>(c.green_step), static_cast<uint32_t>(c.blue_step)};
+        pixel_loops().colour_run(out, count, run, alpha);
         return;
     }
     // Rounding at the edges of very thin triangles can step a little outside the vertex range.
@@ -353,8 +345,8 @@ void blend_chunk(const Shading& s, uint32_t* target, const uint32_t* source, int
 {
     switch (s.blend) {
     case Blend::copy: std::copy_n(source, count, target); break;
-    case Blend::add: add_into(target, source, count); break;
-    case Blend::multiply: multiply_into(target, source, count); break;
+    case Blend::add: pixel_loops().add_into(target, source, count); break;
+    case Blend::multiply: pixel_loops().multiply_into(target, source, count); break;
     case Blend::keep: break;
     case Blend::generic:
         blend_generic(target, source, count, s.state->source_blend, s.state->destination_blend);
@@ -367,9 +359,9 @@ void blend_constant(const Shading& s, uint32_t* target, int32_t count, uint32_t 
 {
     switch (s.blend) {
     case Blend::copy: std::fill_n(target, count, pixel); return;
-    case Blend::add: add_into_constant(target, count, pixel); return;
+    case Blend::add: pixel_loops().add_into_constant(target, count, pixel); return;
     case Blend::multiply:
-        if (pixel != WHITE) multiply_into_constant(target, count, pixel);
+        if (pixel != WHITE) pixel_loops().multiply_into_constant(target, count, pixel);
         return;
     case Blend::keep: return;
     case Blend::generic: break;
@@ -407,17 +399,17 @@ void draw_span(const Shading& s, uint32_t* row, int64_t left, int64_t right)
         if (!s.fetch) {
             gouraud_colours(source, chunk, colour, s.texel & ALPHA_OPAQUE);
             if ((s.texel & COLOUR_MASK) != WHITE)
-                multiply_into_constant(source, chunk, s.texel | ALPHA_OPAQUE);
+                pixel_loops().multiply_into_constant(source, chunk, s.texel | ALPHA_OPAQUE);
         } else if (flat) {
             fetch_texels(source, chunk, s.state->texture, texel.u, texel.v, texel.u_step,
                          texel.v_step, s.alpha);
             if ((flat_colour & COLOUR_MASK) != WHITE)
-                multiply_into_constant(source, chunk, flat_colour);
+                pixel_loops().multiply_into_constant(source, chunk, flat_colour);
         } else {
             fetch_texels(source, chunk, s.state->texture, texel.u, texel.v, texel.u_step,
                          texel.v_step, s.alpha);
             gouraud_colours(colours, chunk, colour, ALPHA_OPAQUE);
-            multiply_into(source, colours, chunk);
+            pixel_loops().multiply_into(source, colours, chunk);
         }
         blend_chunk(s, target + done, source, chunk);
         colour.advance(chunk);
