@@ -78,34 +78,6 @@ struct CloseOffsets {
     return interpolate_eight_lanes(s0, s1, at.fractions);
 }
 
-// Moving forward by at most 2 frames per frame, the eight frames' pairs start within the
-// fifteen frames from the first (the last one at most 14 frames on). Two loads of sixteen
-// frames, one from the first frame and one from the frame after it, hold every such pair as
-// a 32-bit word: a pair starting an even number of frames on is word (offset / 2) of the
-// first, one starting an odd number on is that word of the second. Two permutations and a
-// blend on the offset's parity give every lane its pair, where the seventeen frames can be
-// read.
-constexpr uint64_t PAIR_STEP_LIMIT = uint64_t(2) << 32;
-constexpr int32_t PAIR_WINDOW_FRAMES = 17;
-
-[[gnu::always_inline]] inline Float8 interpolate8_paired(const int16_t* data, const EightFrames& at,
-                                                         const CloseOffsets& offsets)
-{
-    const uint64_t fraction = uint32_t(at.position);
-    const Uint8 first = Uint8((fraction + offsets.first) >> 32);
-    const Uint8 second = Uint8((fraction + offsets.second) >> 32);
-    const Uint8 lanes = __builtin_shufflevector(first, second, 0, 2, 4, 6, 8, 10, 12, 14);
-    const int16_t* from = data + whole_frames(at.position);
-    const __m256i even = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-    const __m256i odd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 1));
-    const __m256i words = __m256i(lanes >> 1);
-    const __m256 pairs = _mm256_blendv_ps(
-        _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(even, words)),
-        _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(odd, words)), __m256(lanes << 31));
-    const Int8 neighbours = Int8(_mm256_castps_si256(pairs));
-    return interpolate_eight_lanes((neighbours << 16) >> 16, neighbours >> 16, at.fractions);
-}
-
 // out (left, right) of eight frames + x x (gain left, gain right).
 [[gnu::always_inline]] inline void add_eight_frames(float* out, Float8 x, Float8 gains)
 {
@@ -133,26 +105,14 @@ inline uint64_t mix_steady_by_eight(float* out, int32_t pairs, const int16_t* da
     EightFrames at = {start, uint32_t(start) + Uint8{0, 1, 2, 3, 4, 5, 6, 7} * fraction};
     const uint32_t eight = 8 * fraction;
     int32_t frames = 2 * pairs;
-    const Ulong4 first = Ulong4{0, 1, 2, 3} * stride.step;
-    const CloseOffsets offsets = {first, first + 4 * stride.step};
     if (stride.step <= CLOSE_STEP_LIMIT) {
+        const Ulong4 first = Ulong4{0, 1, 2, 3} * stride.step;
+        const CloseOffsets offsets = {first, first + 4 * stride.step};
         for (; frames >= 8; frames -= 8) {
             const bool window_readable =
                 whole_frames(at.position) + CLOSE_WINDOW_FRAMES <= readable_frames;
             add_eight_frames(out,
                              window_readable ? interpolate8_close(data, at, offsets)
-                                             : interpolate8(data, at, stride),
-                             gains);
-            at.position += 8 * stride.step;
-            at.fractions += eight;
-            out += 16;
-        }
-    } else if (stride.step <= PAIR_STEP_LIMIT) {
-        for (; frames >= 8; frames -= 8) {
-            const bool window_readable =
-                whole_frames(at.position) + PAIR_WINDOW_FRAMES <= readable_frames;
-            add_eight_frames(out,
-                             window_readable ? interpolate8_paired(data, at, offsets)
                                              : interpolate8(data, at, stride),
                              gains);
             at.position += 8 * stride.step;
