@@ -62,10 +62,12 @@ void mix_voice(const FrameLoops& loops, MixerVoice* voice, float* out, int32_t f
                                                float* out, int32_t frame_count)
 {
     if (voice->sample == nullptr) return;
-    if (is_silent(voice))
-        pass_silent_voice(voice, frame_count);
-    else
+    if (!is_silent(voice))
         mix_voice(loops, voice, out, frame_count);
+    else if (voice->released)
+        voice->sample = nullptr;  // nothing will hear where it is
+    else
+        pass_silent_voice(voice, frame_count);
 }
 
 }  // namespace

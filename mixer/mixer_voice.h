@@ -32,6 +32,9 @@ struct MixerVoice {
     float ramp_step_left;
     float ramp_step_right;
     int32_t ramp_remaining;
+    // Left behind by its track for a new sound: no track plays it again, and the next
+    // sound on that track overwrites it whole, so once silent it stops.
+    bool released;
 };
 
 extern MixerVoice voice_pool[VOICE_POOL_SIZE];

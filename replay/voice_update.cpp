@@ -33,6 +33,8 @@ void move_to_partner(TrackChannel* channel)
     MixerVoice* new_voice = &voice_pool[partner];
     *new_voice = *old_voice;
     new_voice->index = partner;
+    new_voice->released = false;
+    old_voice->released = true;
     old_voice->volume = 0;
     old_voice->left_gain = 0;
     old_voice->right_gain = 0;

@@ -148,6 +148,7 @@ void set_random_gains(Random& random, MixerVoice& voice)
 void set_random_voice(Random& random, MixerVoice& voice, const Sample& sample)
 {
     voice.sample = &sample;
+    voice.released = chance(random, 30);
     voice.position_fraction = chance(random, 20) ? 0 : uint32_t(uniform(random, 0, UINT32_MAX));
     voice.direction = DIRECTION_FORWARD;
     set_random_step(random, voice);

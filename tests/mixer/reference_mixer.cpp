@@ -118,6 +118,12 @@ bool handle_end(MixerVoice& voice, uint64_t position)
 
 void mix_voice(MixerVoice& voice, float* out, int32_t left)
 {
+    // Left behind by its track and faded out: it stops where it is.
+    if (voice.released && voice.left_gain == 0 && voice.right_gain == 0 && voice.ramp_left == 0 &&
+        voice.ramp_right == 0 && voice.ramp_remaining == 0) {
+        voice.sample = nullptr;
+        return;
+    }
     while (left > 0) {
         // There is no frame before 0 to interpolate from.
         if (voice.position < 0) {

@@ -51,6 +51,9 @@ TEST_F(VoiceUpdate, TriggerFlipsBetweenTheTwoVoicesOfTheTrack)
     EXPECT_EQ(given_up.volume, 0);
     EXPECT_EQ(given_up.left_gain, 0);
     EXPECT_EQ(given_up.right_gain, 0);
+    // Voice 3 was given up once too: taken back, it is the track's again.
+    EXPECT_TRUE(given_up.released);
+    EXPECT_FALSE(channel->voice->released);
 }
 
 TEST_F(VoiceUpdate, TriggerStartsFromTheOffsetAndRampsFromSilence)
