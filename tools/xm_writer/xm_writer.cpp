@@ -60,6 +60,14 @@ std::vector<uint8_t> sample_data(const XmSample& sample)
     return data;
 }
 
+// The sustain point and the loop's two points, in the header's order.
+void put_envelope_marks(std::vector<uint8_t>& out, const XmEnvelope& envelope)
+{
+    put_u8(out, envelope.sustain_point);
+    put_u8(out, envelope.loop_start);
+    put_u8(out, envelope.loop_end);
+}
+
 void put_pattern(std::vector<uint8_t>& out, const XmPattern& pattern)
 {
     std::vector<uint8_t> packed;
@@ -99,12 +107,8 @@ void put_instrument(std::vector<uint8_t>& out, const XmInstrument& instrument)
         const XmEnvelope& panning = instrument.panning_envelope;
         put_u8(out, volume.point_count ? *volume.point_count : volume.points.size());
         put_u8(out, panning.point_count ? *panning.point_count : panning.points.size());
-        put_u8(out, volume.sustain_point);
-        put_u8(out, volume.loop_start);
-        put_u8(out, volume.loop_end);
-        put_u8(out, panning.sustain_point);
-        put_u8(out, panning.loop_start);
-        put_u8(out, panning.loop_end);
+        put_envelope_marks(out, volume);
+        put_envelope_marks(out, panning);
         put_u8(out, volume.flags);
         put_u8(out, panning.flags);
         put_u8(out, instrument.vibrato_type);
