@@ -104,6 +104,27 @@ async function watchedPage(browser, errors) {
   return page;
 }
 
+// Runs `wait(timeoutLeft)`, a wait on a page that may be reloading: a first visit reloads once
+// to come under the site's service worker, and a wait that the reload cuts off (Firefox reports
+// it as a protocol error rather than waiting on in the new document) is started again.
+async function waitAcrossReload(wait, timeout = 30000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    try {
+      return await wait(Math.max(deadline - Date.now(), 1));
+    } catch (error) {
+      if (error.name === 'TimeoutError' || Date.now() >= deadline) throw error;
+      await sleep(100);
+    }
+  }
+}
+
+// Goes to `address` and waits for the start-up question.
+async function openQuestion(page, address) {
+  await page.goto(address);
+  return waitAcrossReload((timeout) => page.waitForSelector('#dialog:not([hidden])', {timeout}));
+}
+
 // BROWSER-NAME.png in INTRO_SHOTS.
 async function screenshot(page, name) {
   const folder = process.env.INTRO_SHOTS;
@@ -142,6 +163,6 @@ function firstDifference(a, b) {
 
 module.exports = {
   browserName, site, frameNumber, soundSeconds, nativeFrame, nativeSound, name, INSECURE_HOST,
-  sleep, serve, launch, servedBrowser, watchedPage, screenshot, nativeFrameRgb, nativeSoundBytes,
-  canvasRgb, firstDifference,
+  sleep, serve, launch, servedBrowser, watchedPage, waitAcrossReload, openQuestion, screenshot,
+  nativeFrameRgb, nativeSoundBytes, canvasRgb, firstDifference,
 };

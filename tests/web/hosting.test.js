@@ -31,8 +31,7 @@ test(`hosting the site in headless ${h.browserName}`, {timeout: 180000}, async (
                async () => {
     const errors = [];
     const page = await h.watchedPage(browser, errors);
-    await page.goto(isolating.address);
-    await page.waitForSelector('#dialog:not([hidden])', {timeout: 30000});
+    await h.openQuestion(page, isolating.address);
     assert.equal(await page.evaluate(() => crossOriginIsolated), true);
     assert.equal(await page.evaluate(() => navigator.serviceWorker.controller), null);
     assert.deepEqual(errors, []);
@@ -53,8 +52,9 @@ test(`hosting the site in headless ${h.browserName}`, {timeout: 180000}, async (
       const page = await h.watchedPage(browser, errors);
       if (prepare) await page.evaluateOnNewDocument(prepare);
       await page.goto(address);
-      await page.waitForFunction((source) => new RegExp(source).test(status.textContent),
-                                 {timeout: 20000}, message.source);
+      const told = (source) => new RegExp(source).test(status.textContent);
+      await h.waitAcrossReload((timeout) => page.waitForFunction(told, {timeout}, message.source),
+                               20000);
       await h.sleep(300);
       assert.equal(await page.evaluate(() => typeof createIntro), 'undefined');
       assert.equal(await page.$eval('#dialog', (e) => e.hidden), true);

@@ -78,10 +78,10 @@ test(`the web intro in headless ${h.browserName}`, {timeout: 300000}, async (t) 
   const errors = [];
   const page = await h.watchedPage(browser, errors);
   await page.evaluateOnNewDocument(countAnimationFrames);
-  await page.goto(`${address}?capture-frame=${h.frameNumber}&record-sound=${h.soundSeconds}`);
 
   await t.test('the question appears, cross-origin isolated; No starts the intro', async () => {
-    await page.waitForSelector('#dialog:not([hidden])', {timeout: 30000});
+    await h.openQuestion(page,
+                         `${address}?capture-frame=${h.frameNumber}&record-sound=${h.soundSeconds}`);
     assert.equal(await page.evaluate(() => crossOriginIsolated), true);
     assert.equal(await animationFramesIn(page, 500), 0, 'no animation frame at the question');
     await h.screenshot(page, 'question');

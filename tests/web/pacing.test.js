@@ -43,8 +43,7 @@ test(`the web intro on a ${DISPLAY_RATE} Hz display in headless ${h.browserName}
   const errors = [];
   const page = await h.watchedPage(browser, errors);
   await page.evaluateOnNewDocument(fakeDisplay, DISPLAY_RATE);
-  await page.goto(`${address}?capture-frame=${h.frameNumber}`);
-  await page.waitForSelector('#dialog:not([hidden])', {timeout: 30000});
+  await h.openQuestion(page, `${address}?capture-frame=${h.frameNumber}`);
   await page.click('#no');
   await page.waitForFunction(() => introTest.frame !== null, {timeout: 120000, polling: 200});
   const drawn = await page.evaluate(() => pacingTest.drawn);

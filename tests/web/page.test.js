@@ -46,8 +46,7 @@ function soundHeldBack() {
 async function openQuestion(browser, address, errors, prepare) {
   const page = await h.watchedPage(browser, errors);
   if (prepare) await page.evaluateOnNewDocument(prepare);
-  await page.goto(address);
-  await page.waitForSelector('#dialog:not([hidden])', {timeout: 30000});
+  await h.openQuestion(page, address);
   return page;
 }
 
@@ -90,8 +89,7 @@ test(`the page in headless ${h.browserName}`, {timeout: 240000}, async (t) => {
                  'without scrolling', async () => {
       const page = await h.watchedPage(browser, errors);
       await page.setViewport({width, height});
-      await page.goto(address);
-      await page.waitForSelector('#dialog:not([hidden])', {timeout: 30000});
+      await h.openQuestion(page, address);
       await page.click('#no');
       await page.waitForSelector('#end:not([hidden])', {timeout: 30000});
       assert.deepEqual(await page.evaluate(layout),
@@ -116,8 +114,7 @@ test(`the page in headless ${h.browserName}`, {timeout: 240000}, async (t) => {
                  `${pictureHeight}, ${sharp ? 'by a whole number' : 'smoothly'}`, async (st) => {
       const page = await h.watchedPage(browser, errors);
       await page.setViewport({width, height});
-      await page.goto(address);
-      await page.waitForSelector('#dialog:not([hidden])', {timeout: 30000});
+      await h.openQuestion(page, address);
       await page.click('#yes');
       await page.waitForFunction(() => introTest.framesDrawn > 10, {timeout: 30000});
       assert.equal(await page.evaluate(() => document.fullscreenElement?.id), 'screen');
@@ -150,8 +147,7 @@ test(`the page in headless ${h.browserName}`, {timeout: 240000}, async (t) => {
                async (st) => {
     const page = await h.watchedPage(browser, errors);
     await page.setViewport({width: 1280, height: 800, hasTouch: true});
-    await page.goto(address);
-    await page.waitForSelector('#dialog:not([hidden])', {timeout: 30000});
+    await h.openQuestion(page, address);
     if (!await page.evaluate(() => matchMedia('(pointer: coarse)').matches)) {
       st.skip('no touch screen to emulate here');
       await page.close();
