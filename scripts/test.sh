@@ -13,6 +13,10 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 jobs=$(nproc)
+# Several steps build the same sources again (the run-packages check, your own intro for three
+# targets): ccache, which the set-up installs, compiles each file once. CMake takes these as the
+# launcher of every build folder that a step configures anew.
+export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
 
 set_up() { scripts/setup.sh test; }
 
