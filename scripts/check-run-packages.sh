@@ -34,16 +34,6 @@ programs="$build/driver/intro $build/tools/intro-capture/intro-capture"
   command -v ffmpeg cmake c++ ld ar
 } | grep -v -e "^$top/" -e "^$build" | sort -u > "$build/used-files.txt"
 
-# The package that owns a file; merged /usr makes /lib and /usr/lib one, which dpkg does not.
-owner() {
-  local f=$1 real
-  real=$(realpath "$f")
-  for candidate in "$f" "$real" "${real#/usr}" "/usr$f"; do
-    dpkg-query -S "$candidate" 2>/dev/null | sed 's/: .*//; s/:[a-z0-9]*//g' && return 0
-  done
-  return 1
-}
-
 lists=$(grep -v '^#' scripts/packages-run.txt | xargs)
 # shellcheck disable=SC2086
 apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
@@ -53,10 +43,22 @@ dpkg-query -W -f='${Package} ${Essential}\n' | awk '$2 == "yes" { print $1 }' \
     >> "$build/run-closure.txt"
 sort -u -o "$build/run-closure.txt" "$build/run-closure.txt"
 
+# The packages that own each file, from dpkg's file lists in one pass: a file is looked up by
+# its name, its real path, and either without /usr or with it (merged /usr makes /lib and
+# /usr/lib one, which dpkg does not); the first of those that a package owns counts.
+mapfile -t files < <(while read -r f; do [ -e "$f" ] && echo "$f"; done < "$build/used-files.txt")
+mapfile -t reals < <(realpath "${files[@]}")
+for i in "${!files[@]}"; do
+  f=${files[i]} real=${reals[i]}
+  printf '%s\t%s\n' "$f" "$f" "$f" "$real" "$f" "${real#/usr}" "$f" "/usr$f"
+done > "$build/looked-up.tsv"
+cut -f2 "$build/looked-up.tsv" | sort -u > "$build/names.txt"
+grep -F -x -f "$build/names.txt" /var/lib/dpkg/info/*.list |
+  sed 's|^/var/lib/dpkg/info/\([^:]*\)\(:[a-z0-9]*\)\{0,1\}\.list:|\1\t|' > "$build/owned.tsv"
+
 failed=0
-while read -r file; do
-  [ -e "$file" ] || continue
-  if ! owners=$(owner "$file"); then
+while IFS=$'\t' read -r file owners; do
+  if [ -z "$owners" ]; then
     [ -d "$file" ] || echo "check-run-packages: $file belongs to no package" >&2
     continue
   fi
@@ -68,7 +70,11 @@ while read -r file; do
     echo "check-run-packages: $file comes from $owners, which packages-run.txt does not install"
     failed=1
   fi
-done < "$build/used-files.txt"
+done < <(awk -F '\t' '
+  NR == FNR { if ($2 in owners) owners[$2] = owners[$2] ", " $1; else owners[$2] = $1; next }
+  !($1 in done) && ($2 in owners) { done[$1] = 1; print $1 "\t" owners[$2] }
+  { seen[$1] = 1 }
+  END { for (f in seen) if (!(f in done)) print f "\t" }' "$build/owned.tsv" "$build/looked-up.tsv")
 [ "$failed" -eq 0 ] || exit 1
 
 "$build/tools/intro-capture/intro-capture" --frames 30 --video "$build/check.mp4" >/dev/null
