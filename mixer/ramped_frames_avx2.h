@@ -23,10 +23,10 @@ inline uint64_t mix_ramped_exactly_by_eight(float* out, int32_t frame_count, con
     set_lane_gains(lane_gains, start, steps, 1);
     const Double4 eight_steps = {8.0 * steps[0], 8.0 * steps[1], 8.0 * steps[0], 8.0 * steps[1]};
     const uint32_t fraction = uint32_t(stride.step);
-    EightFrames at = {position, uint32_t(position) + Uint8{0, 1, 2, 3, 4, 5, 6, 7} * fraction};
+    EightFrames at = first_eight<LaneOrder::IN_ORDER>(position, fraction);
     int32_t i = 1;
     for (; i + 8 <= frame_count; i += 8) {
-        const Float8 x = interpolate8(data, at, stride);
+        const Float8 x = interpolate8<LaneOrder::IN_ORDER>(data, at, stride);
         const Double4 first_gains[2] = {lane_gains[0], lane_gains[1]};
         const Double4 second_gains[2] = {lane_gains[2], lane_gains[3]};
         add_four_ramped_frames(out + 2 * ptrdiff_t{i}, __builtin_shufflevector(x, x, 0, 1, 2, 3),
