@@ -115,10 +115,14 @@ struct CloseOffsets {
     std::memcpy(out + 8, &high, sizeof high);
 }
 
-// Fixed gains, frames in pairs, eight frames at a time, the last few four at a time.
-inline uint64_t mix_steady_by_eight(float* out, int32_t pairs, const int16_t* data,
-                                    int32_t readable_frames, uint64_t position, uint64_t advance,
-                                    float gain_left, float gain_right)
+// Fixed gains, frames in pairs, eight frames at a time, the last few four at a time. Inlined
+// into the segment loop of steady_turns.h too, where what follows from the step and the gains
+// alone can then be worked out once for all the segments of a call.
+[[gnu::always_inline]] inline uint64_t mix_steady_by_eight(float* out, int32_t pairs,
+                                                           const int16_t* data,
+                                                           int32_t readable_frames,
+                                                           uint64_t position, uint64_t advance,
+                                                           float gain_left, float gain_right)
 {
     if (pairs <= 0) return position;
     const Stride stride = stride_of(advance);
