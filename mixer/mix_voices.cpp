@@ -15,7 +15,9 @@
 // nor the end of a gain ramp, nor the end of the call falls (segment_plan.cpp). Steady
 // segments mix at fixed gains (steady_frames.h), ramps at running gains (gain_ramp.cpp), a
 // voice at gain 0 only moves on (silent_walk.cpp), and at the end point the loop wraps or
-// turns (loop_ends.cpp). Positions and steps are 32.32 fixed point, held as one 64-bit value.
+// turns (loop_ends.cpp). A steady voice in a forward loop stays steady to the end of the call,
+// and the frame loops mix it through its wraps at once (steady_turns.h). Positions and steps
+// are 32.32 fixed point, held as one 64-bit value.
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "mixer/frame_loops.h"
 #include "mixer/lanes.h"
 #include "mixer/loop_ends.h"
 #include "mixer/ramped_frames.h"
 #include "mixer/segment_plan.h"
-#include "mixer/frame_loops.h"
 #include "mixer/voice_position.h"
 
 namespace {
