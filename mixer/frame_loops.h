@@ -7,6 +7,18 @@
 #include <cstdint>
 
 #include "mixer/lanes.h"
+#include "mixer/segment_plan.h"
+
+// A voice at settled gains moving forward through a forward loop (steady_turns.h).
+struct SteadyTurns {
+    CountingStep step;
+    uint32_t loop_length;
+    uint32_t loop_end;
+    int32_t readable_frames;  // as for mix_steady
+    float gain_left;
+    float gain_right;
+    Double2 last_frame_gains;  // the settled ramp gains, for an odd segment's last frame
+};
 
 struct FrameLoops {
     const char* name;
@@ -14,6 +26,12 @@ struct FrameLoops {
     // data up to frame readable_frames - 1 (the sample's length and the frames after it).
     uint64_t (*mix_steady)(float* out, int32_t pairs, const int16_t* data, int32_t readable_frames,
                            uint64_t position, uint64_t advance, float gain_left, float gain_right);
+    // frame_count frames of such a voice from a position first_frames (at most frame_count)
+    // before its end point: segment after segment, each wrap made; returns the position
+    // after them.
+    uint64_t (*mix_steady_turns)(float* out, int32_t frame_count, int32_t first_frames,
+                                 const int16_t* data, uint64_t position, uint64_t advance,
+                                 const SteadyTurns& turns);
     // frame_count (at least 1) frames of a ramp whose running gains sum exactly; returns the
     // position after them.
     uint64_t (*mix_ramped_exactly)(float* out, int32_t frame_count, const int16_t* data,

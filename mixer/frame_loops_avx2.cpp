@@ -5,6 +5,8 @@
 #include "mixer/pcm_frames_avx2.h"
 #include "mixer/ramped_frames_avx2.h"
 #include "mixer/steady_frames_avx2.h"
+#include "mixer/steady_turns.h"
 
-const FrameLoops avx2_frame_loops = {"avx2", mix_steady_by_eight, mix_ramped_exactly_by_eight,
-                                     convert_pcm_values_by_sixteen};
+const FrameLoops avx2_frame_loops = {"avx2", mix_steady_by_eight,
+                                     mix_steady_turns<mix_steady_by_eight>,
+                                     mix_ramped_exactly_by_eight, convert_pcm_values_by_sixteen};

@@ -15,9 +15,21 @@
 // nor the end of a gain ramp, nor the end of the call falls (segment_plan.cpp). Steady
 // segments mix at fixed gains (steady_frames.h), ramps at running gains (gain_ramp.cpp), a
 // voice at gain 0 only moves on (silent_walk.cpp), and at the end point the loop wraps or
-// turns (loop_ends.cpp). Positions and steps are 32.32 fixed point, held as one 64-bit value.
+// turns (loop_ends.cpp). A steady voice in a forward loop stays steady to the end of the call,
+// and the frame loops mix it through its wraps at once (steady_turns.h). Positions and steps
+// are 32.32 fixed point, held as one 64-bit value.
 
 namespace {
+
+// Steady from one end point to the next until the call ends: a forward loop with frames,
+// moved through forward, whose odd last frames leave the settled ramp gains as they are.
+bool turns_steadily(const MixerVoice* voice)
+{
+    const Sample* sample = voice->sample;
+    return (sample->loop_mode & LOOP_FORWARD) != 0 && sample->loop_length != 0 &&
+           sample->data != nullptr && voice->direction == DIRECTION_FORWARD &&
+           ramp_sums_exactly(voice);
+}
 
 void mix_voice(const FrameLoops& loops, MixerVoice* voice, float* out, int32_t frame_count)
 {
@@ -40,6 +52,18 @@ void mix_voice(const FrameLoops& loops, MixerVoice* voice, float* out, int32_t f
             position = skip_frames(position, segment.advance, n);
         } else {
             const int32_t readable = int32_t(voice->sample->length) + SAMPLE_GUARD_FRAMES;
+            if (segment.reaches_end && turns_steadily(voice)) {
+                const SteadyTurns turns = {counting,
+                                           voice->sample->loop_length,
+                                           voice->sample->loop_start + voice->sample->loop_length,
+                                           readable,
+                                           float(voice->left_gain) * GAIN_UNIT,
+                                           float(voice->right_gain) * GAIN_UNIT,
+                                           ramp_gains};
+                store_position(voice, loops.mix_steady_turns(out, left, n, data, position,
+                                                             segment.advance, turns));
+                return;
+            }
             position = loops.mix_steady(out, n / 2, data, readable, position, segment.advance,
                                         float(voice->left_gain) * GAIN_UNIT,
                                         float(voice->right_gain) * GAIN_UNIT);

@@ -19,11 +19,33 @@ using Int8 = int32_t __attribute__((vector_size(32)));
 using Uint8 = uint32_t __attribute__((vector_size(32)));
 using Ulong4 = uint64_t __attribute__((vector_size(32)));
 
-// Eight frames in a row: the first one's position and the fraction parts of all eight.
+// Eight frames in a row: the first one's position and the fraction parts of all eight, in
+// the lanes of the order below.
 struct EightFrames {
     uint64_t position;
     Uint8 fractions;
 };
+
+// The frames in the lanes: in order for the ramps, which mix them four by four; in pairs for
+// the steady frames, (0, 1, 4, 5, 2, 3, 6, 7), in which unpacking each 128-bit half spreads
+// frames 0 to 3 and 4 to 7 over their (left, right) pairs without a move across halves.
+enum class LaneOrder { IN_ORDER, IN_PAIRS };
+
+template <LaneOrder ORDER>
+constexpr uint32_t lane_frame(int32_t lane)
+{
+    constexpr uint32_t PAIRED[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+    return ORDER == LaneOrder::IN_ORDER ? uint32_t(lane) : PAIRED[lane];
+}
+
+template <LaneOrder ORDER>
+inline EightFrames first_eight(uint64_t position, uint32_t fraction)
+{
+    const Uint8 frames = {lane_frame<ORDER>(0), lane_frame<ORDER>(1), lane_frame<ORDER>(2),
+                          lane_frame<ORDER>(3), lane_frame<ORDER>(4), lane_frame<ORDER>(5),
+                          lane_frame<ORDER>(6), lane_frame<ORDER>(7)};
+    return {position, uint32_t(position) + frames * fraction};
+}
 
 // The interpolation of eight frames from their frames S0 and S1 (the one after) and their
 // fraction parts.
@@ -36,15 +58,15 @@ struct EightFrames {
 }
 
 // Any eight frames: the frame pairs loaded one by one, as four frames load them.
+template <LaneOrder ORDER>
 [[gnu::always_inline]] inline Float8 interpolate8(const int16_t* data, const EightFrames& at,
                                                   const Stride& stride)
 {
-    const uint64_t p = at.position;
-    const uint64_t step = stride.step;
-    const Int4 low = gather_pairs(data, whole_frames(p), whole_frames(p + step),
-                                  whole_frames(p + 2 * step), whole_frames(p + 3 * step));
-    const Int4 high = gather_pairs(data, whole_frames(p + 4 * step), whole_frames(p + 5 * step),
-                                   whole_frames(p + 6 * step), whole_frames(p + 7 * step));
+    const auto frame = [&](int32_t lane) {
+        return whole_frames(at.position + lane_frame<ORDER>(lane) * stride.step);
+    };
+    const Int4 low = gather_pairs(data, frame(0), frame(1), frame(2), frame(3));
+    const Int4 high = gather_pairs(data, frame(4), frame(5), frame(6), frame(7));
     const Int8 pairs = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
     return interpolate_eight_lanes((pairs << 16) >> 16, pairs >> 16, at.fractions);
 }
@@ -62,14 +84,16 @@ struct CloseOffsets {
     Ulong4 second;  // of frames 4 to 7
 };
 
+// The frames in pairs (LaneOrder::IN_PAIRS): the whole parts of frames 0, 1, 4, 5 and 2, 3,
+// 6, 7 are the high words of the offsets' sums, which one unpack within the halves picks.
 [[gnu::always_inline]] inline Float8 interpolate8_close(const int16_t* data, const EightFrames& at,
                                                         const CloseOffsets& offsets)
 {
     const uint64_t fraction = uint32_t(at.position);
-    const Uint8 first = Uint8((fraction + offsets.first) >> 32);
-    const Uint8 second = Uint8((fraction + offsets.second) >> 32);
+    const Uint8 first = Uint8(fraction + offsets.first);
+    const Uint8 second = Uint8(fraction + offsets.second);
     const __m256i lanes =
-        __m256i(Int8(__builtin_shufflevector(first, second, 0, 2, 4, 6, 8, 10, 12, 14)));
+        __m256i(Int8(__builtin_shufflevector(first, second, 1, 3, 9, 11, 5, 7, 13, 15)));
     const __m256i window = _mm256_cvtepi16_epi32(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + whole_frames(at.position))));
     const Int8 s0 = Int8(_mm256_permutevar8x32_epi32(window, lanes));
@@ -78,23 +102,27 @@ struct CloseOffsets {
     return interpolate_eight_lanes(s0, s1, at.fractions);
 }
 
-// out (left, right) of eight frames + x x (gain left, gain right).
+// out (left, right) of eight frames in pairs + x x (gain left, gain right).
 [[gnu::always_inline]] inline void add_eight_frames(float* out, Float8 x, Float8 gains)
 {
     Float8 low;
     Float8 high;
     std::memcpy(&low, out, sizeof low);
     std::memcpy(&high, out + 8, sizeof high);
-    low = low + __builtin_shufflevector(x, x, 0, 0, 1, 1, 2, 2, 3, 3) * gains;
-    high = high + __builtin_shufflevector(x, x, 4, 4, 5, 5, 6, 6, 7, 7) * gains;
+    low = low + __builtin_shufflevector(x, x, 0, 0, 1, 1, 4, 4, 5, 5) * gains;
+    high = high + __builtin_shufflevector(x, x, 2, 2, 3, 3, 6, 6, 7, 7) * gains;
     std::memcpy(out, &low, sizeof low);
     std::memcpy(out + 8, &high, sizeof high);
 }
 
-// Fixed gains, frames in pairs, eight frames at a time, the last few four at a time.
-inline uint64_t mix_steady_by_eight(float* out, int32_t pairs, const int16_t* data,
-                                    int32_t readable_frames, uint64_t position, uint64_t advance,
-                                    float gain_left, float gain_right)
+// Fixed gains, frames in pairs, eight frames at a time, the last few four at a time. Inlined
+// into the segment loop of steady_turns.h too, where what follows from the step and the gains
+// alone can then be worked out once for all the segments of a call.
+[[gnu::always_inline]] inline uint64_t mix_steady_by_eight(float* out, int32_t pairs,
+                                                           const int16_t* data,
+                                                           int32_t readable_frames,
+                                                           uint64_t position, uint64_t advance,
+                                                           float gain_left, float gain_right)
 {
     if (pairs <= 0) return position;
     const Stride stride = stride_of(advance);
@@ -102,7 +130,7 @@ inline uint64_t mix_steady_by_eight(float* out, int32_t pairs, const int16_t* da
     const Float8 gains = {gain_left, gain_right, gain_left, gain_right,
                           gain_left, gain_right, gain_left, gain_right};
     const uint32_t fraction = uint32_t(stride.step);
-    EightFrames at = {start, uint32_t(start) + Uint8{0, 1, 2, 3, 4, 5, 6, 7} * fraction};
+    EightFrames at = first_eight<LaneOrder::IN_PAIRS>(start, fraction);
     const uint32_t eight = 8 * fraction;
     int32_t frames = 2 * pairs;
     if (stride.step <= CLOSE_STEP_LIMIT) {
@@ -113,7 +141,7 @@ inline uint64_t mix_steady_by_eight(float* out, int32_t pairs, const int16_t* da
                 whole_frames(at.position) + CLOSE_WINDOW_FRAMES <= readable_frames;
             add_eight_frames(out,
                              window_readable ? interpolate8_close(data, at, offsets)
-                                             : interpolate8(data, at, stride),
+                                             : interpolate8<LaneOrder::IN_PAIRS>(data, at, stride),
                              gains);
             at.position += 8 * stride.step;
             at.fractions += eight;
@@ -121,7 +149,7 @@ inline uint64_t mix_steady_by_eight(float* out, int32_t pairs, const int16_t* da
         }
     }
     for (; frames >= 8; frames -= 8) {
-        add_eight_frames(out, interpolate8(data, at, stride), gains);
+        add_eight_frames(out, interpolate8<LaneOrder::IN_PAIRS>(data, at, stride), gains);
         at.position += 8 * stride.step;
         at.fractions += eight;
         out += 16;
