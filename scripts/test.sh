@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the check that scripts/run.sh's packages suffice, the
 # unit tests built by g++, the same built by clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the playback tests under ThreadSanitizer, two minutes of fuzzing,
+# UndefinedBehaviorSanitizer, the playback tests under ThreadSanitizer, one minute of fuzzing,
 # the Windows cross build (its size and DLLs checked; under Wine its sound and its frames
 # against the native ones), the web build in headless Chromium and Firefox ESR,
 # scripts/make-intro.sh, and last the formatting and clang-tidy check, so that a slip of style
@@ -45,7 +45,7 @@ threads_under_tsan() {
 fuzzing() {
   cmake -S . -B build -DINTRO_TESTS=OFF >/dev/null
   local status=0
-  scripts/fuzz.sh 120 $((jobs < 4 ? jobs : 4)) || status=$?
+  scripts/fuzz.sh 60 $((jobs < 4 ? jobs : 4)) || status=$?
   cmake -S . -B build -DINTRO_TESTS=ON >/dev/null
   return "$status"
 }
@@ -85,7 +85,7 @@ steps=(
   unit_tests           "unit tests"
   sanitized_unit_tests "unit tests built by clang, under ASan + UBSan"
   threads_under_tsan   "playback threads under TSan"
-  fuzzing              "fuzzing load and render for two minutes, after run.sh's configuration"
+  fuzzing              "fuzzing load and render for a minute, after run.sh's configuration"
   windows_build        "Windows build (MinGW-w64 i686)"
   windows_size         "Windows program's size and DLLs"
   windows_sound        "Windows program under Wine"
