@@ -25,7 +25,7 @@ fi
 
 cmake -S . -B $out -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 mapfile -t compiled < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' $out/compile_commands.json |
-  grep -v "^$top/build")
+  grep -v "^$top/build" | sort -u)
 findings=$(printf '%s\n' "${compiled[@]}" |
   xargs -P "$jobs" -n 4 clang-tidy -p $out --quiet 2>/dev/null | grep -E '^/.*: (warning|error):' | sort -u || true)
 if [ -n "$findings" ]; then

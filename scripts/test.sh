@@ -26,12 +26,15 @@ lint() { scripts/lint.sh "$jobs"; }
 
 unit_tests() { ctest --test-dir build --output-on-failure -j"$jobs"; }
 
-# The second compiler builds the sanitizer run, so the unit tests are built once by each.
+# The second compiler builds the sanitizer run, so the unit tests are built once by each. It
+# builds them in the fuzzing's folder with fuzz.sh's configuration (every library also
+# instrumented for coverage, which changes nothing they do), so that the fuzzing step finds its
+# libraries and seed programs built.
 sanitized_unit_tests() {
-  CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DINTRO_SANITIZE=ON >/dev/null
-  cmake --build build-asan -j"$jobs" --target unit_tests
-  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DINTRO_SANITIZE=ON -DINTRO_FUZZ=ON -DINTRO_TESTS=ON >/dev/null
+  cmake --build build-fuzz -j"$jobs" --target unit_tests
+  ctest --test-dir build-fuzz --output-on-failure -j"$jobs"
 }
 
 threads_under_tsan() {
