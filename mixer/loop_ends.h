@@ -23,13 +23,19 @@ inline int32_t wrap_forward(int32_t position, uint32_t loop_length, uint32_t loo
     return int32_t(wrapped);
 }
 
+// A sample whose end point wraps back in a forward loop.
+inline bool loops_forward(const Sample* sample)
+{
+    return (sample->loop_mode & LOOP_FORWARD) != 0 && sample->loop_length != 0;
+}
+
 // The end point reached at position: wrap or turn in the loop, or stop the voice (false) at
 // the end of a sample without loop.
 inline bool end_segment(MixerVoice* voice, uint64_t position)
 {
     const Sample* sample = voice->sample;
     const uint32_t loop_end = sample->loop_start + sample->loop_length;
-    if (sample->loop_mode & LOOP_FORWARD && sample->loop_length != 0) {
+    if (loops_forward(sample)) {
         voice->position = wrap_forward(voice->position, sample->loop_length, loop_end);
         return true;
     }

@@ -25,10 +25,8 @@ namespace {
 // moved through forward, whose odd last frames leave the settled ramp gains as they are.
 bool turns_steadily(const MixerVoice* voice)
 {
-    const Sample* sample = voice->sample;
-    return (sample->loop_mode & LOOP_FORWARD) != 0 && sample->loop_length != 0 &&
-           sample->data != nullptr && voice->direction == DIRECTION_FORWARD &&
-           ramp_sums_exactly(voice);
+    return loops_forward(voice->sample) && voice->sample->data != nullptr &&
+           voice->direction == DIRECTION_FORWARD && ramp_sums_exactly(voice);
 }
 
 void mix_voice(const FrameLoops& loops, MixerVoice* voice, float* out, int32_t frame_count)
@@ -52,21 +50,21 @@ void mix_voice(const FrameLoops& loops, MixerVoice* voice, float* out, int32_t f
             position = skip_frames(position, segment.advance, n);
         } else {
             const int32_t readable = int32_t(voice->sample->length) + SAMPLE_GUARD_FRAMES;
+            const float gain_left = float(voice->left_gain) * GAIN_UNIT;
+            const float gain_right = float(voice->right_gain) * GAIN_UNIT;
             if (segment.reaches_end && turns_steadily(voice)) {
-                const SteadyTurns turns = {counting,
-                                           voice->sample->loop_length,
-                                           voice->sample->loop_start + voice->sample->loop_length,
-                                           readable,
-                                           float(voice->left_gain) * GAIN_UNIT,
-                                           float(voice->right_gain) * GAIN_UNIT,
-                                           ramp_gains};
+                const Sample* sample = voice->sample;
+                const SteadyTurns turns = {
+                    counting,   sample->loop_length, sample->loop_start + sample->loop_length,
+                    readable,   gain_left,           gain_right,
+                    ramp_gains,
+                };
                 store_position(voice, loops.mix_steady_turns(out, left, n, data, position,
                                                              segment.advance, turns));
                 return;
             }
             position = loops.mix_steady(out, n / 2, data, readable, position, segment.advance,
-                                        float(voice->left_gain) * GAIN_UNIT,
-                                        float(voice->right_gain) * GAIN_UNIT);
+                                        gain_left, gain_right);
             if (n % 2 != 0)
                 position = mix_last_steady_frame(out + 2 * ptrdiff_t{n - 1}, data, position,
                                                  segment.advance, ramp_gains, voice);
