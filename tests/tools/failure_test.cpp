@@ -13,7 +13,7 @@
 #include "support/xm_builder.h"
 #include "tool_run.h"
 #include "tools/play_length/play_length.h"
-#include "tools/song_end/song_end.h"
+#include "song_end/song_end.h"
 
 namespace {
 

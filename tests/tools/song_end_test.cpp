@@ -20,7 +20,7 @@
 #include "replay/sequencer.h"
 #include "replay/track_channel.h"
 #include "support/xm_builder.h"
-#include "tools/song_end/song_end.h"
+#include "song_end/song_end.h"
 
 namespace {
 

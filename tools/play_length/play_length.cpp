@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "mixer/output_stream.h"
-#include "tools/song_end/song_end.h"
+#include "song_end/song_end.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "replay/sequencer.h"
 #include "tools/module_source/module_source.h"
 #include "tools/play_length/play_length.h"
-#include "tools/song_end/song_end.h"
+#include "song_end/song_end.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "mixer/output_stream.h"
 #include "module/xm_loader.h"
 #include "module_messages.h"
-#include "tools/song_end/song_end.h"
+#include "song_end/song_end.h"
 
 namespace {
 

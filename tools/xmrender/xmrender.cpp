@@ -11,7 +11,7 @@
 
 #include "module_info.h"
 #include "render_mode.h"
-#include "tools/song_end/song_end.h"
+#include "song_end/song_end.h"
 #include "tools/wav/wav_file.h"
 
 namespace {

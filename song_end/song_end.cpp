@@ -1,4 +1,4 @@
-#include "tools/song_end/song_end.h"
+#include "song_end/song_end.h"
 
 #include <array>
 #include <climits>
