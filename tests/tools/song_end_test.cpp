@@ -242,6 +242,55 @@ TEST(SongEnd, StepsRowsAsEveryTickWouldBeRun)
     }
 }
 
+// Passes that come back to a pass start state only every second or every third pass, with
+// other loop counts in each pass of a turn: the passes after the first turn are worked out
+// from it, and they hold, pass by pass, what the walk plays.
+TEST(SongEnd, PassesRepeatingEveryTwoOrThreeCountAsTheyPlay)
+{
+    const struct {
+        const char* what;
+        XmSong xm;
+        size_t period;
+    } cases[] = {
+        {"every second pass",
+         with_cells(song_of({6}, {0}), {{0, 0, 2, EXTENDED << 8 | 0x62},
+                                        {0, 1, 2, EXTENDED << 8 | 0x60},
+                                        {0, 3, 2, EXTENDED << 8 | 0x60},
+                                        {0, 4, 2, JUMP << 8 | 0},
+                                        {0, 0, 1, EXTENDED << 8 | 0x63},
+                                        {0, 2, 1, EXTENDED << 8 | 0x63}}),
+         2},
+        {"every third pass",
+         with_cells(song_of({7}, {0}), {{0, 0, 0, EXTENDED << 8 | 0x63},
+                                        {0, 3, 0, EXTENDED << 8 | 0x60},
+                                        {0, 5, 0, EXTENDED << 8 | 0x60},
+                                        {0, 4, 1, EXTENDED << 8 | 0x62},
+                                        {0, 4, 2, EXTENDED << 8 | 0x63},
+                                        {0, 5, 2, EXTENDED << 8 | 0x63}}),
+         3},
+    };
+    for (const auto& c : cases) {
+        Song* song = load_song_from_bytes(build_xm(c.xm));
+        ASSERT_NE(song, nullptr) << c.what;
+        std::vector<int64_t> lengths;  // of each pass, as the walk plays it
+        int64_t walked_before = 0;
+        for (int32_t passes = 1; passes <= 7; ++passes) {
+            const SongEnd walked = walked_end(song, passes);
+            const SongEnd stepped = find_song_end(song, passes);
+            EXPECT_EQ(stepped.ticks, walked.ticks) << c.what << ", " << passes << " passes";
+            EXPECT_EQ(stepped.frames, walked.frames) << c.what << ", " << passes << " passes";
+            lengths.push_back(walked.frames - walked_before);
+            walked_before = walked.frames;
+        }
+        free_song(song);
+        // The last two passes are those a turn before, and passes in a turn differ.
+        for (size_t pass = lengths.size() - 2; pass < lengths.size(); ++pass)
+            EXPECT_EQ(lengths[pass], lengths[pass - c.period]) << c.what << ", pass " << pass + 1;
+        EXPECT_GT(std::set<int64_t>(lengths.end() - long(c.period), lengths.end()).size(), 1u)
+            << c.what;
+    }
+}
+
 // Hostile modules bound the search: a pass of millions of short rows ends after
 // PASS_LIMIT_ROWS rows, and the passes stop being searched once they pass the frame limit.
 TEST(SongEnd, HostileModulesAreSearchedWithinLimits)
