@@ -307,22 +307,16 @@ TEST_F(ToolFailure, TooLittleMemory)
 {
     const std::string big = "{ cat claim.xm; head -c 30000000 /dev/zero; }";  // 30 M frames
     const std::string not_enough = " not enough memory to load ";
-    const FailureCase cases[] = {
-        {"--info of 30 million frames under 80 MB",
-         big + " > big.xm; " + within_memory(80000, "xmrender --info big.xm"),
-         1,
-         "xmrender:" + not_enough + "big.xm\n",
-         {"big.xm"}},
-        {"a render of them",
-         big + " > big.xm; " + within_memory(80000, "xmrender big.xm out.wav"),
-         1,
-         "xmrender:" + not_enough + "big.xm\n",
-         {"big.xm"}},
-        {"xmplay of them",
-         big + " > big.xm; " + within_memory(80000, "xmplay big.xm"),
-         1,
-         "xmplay:" + not_enough + "big.xm\n",
-         {"big.xm"}},
+    std::vector<FailureCase> cases;
+    for (const std::string tool : {"xmrender --info", "xmrender --quiet", "xmplay"}) {
+        const std::string output = tool == "xmrender --quiet" ? " out.wav" : "";
+        cases.push_back({tool + " of 30 million frames under 80 MB",
+                         big + " > big.xm; " + within_memory(80000, tool + " big.xm" + output),
+                         1,
+                         tool.substr(0, tool.find(' ')) + ":" + not_enough + "big.xm\n",
+                         {"big.xm"}});
+    }
+    const FailureCase more[] = {
         {"them from a pipe",
          big + " | " + within_memory(80000, "xmrender - out.wav"),
          1,
@@ -346,6 +340,7 @@ TEST_F(ToolFailure, TooLittleMemory)
          "xmrender:" + not_enough + "standard input\n",
          {}},
     };
+    cases.insert(cases.end(), std::begin(more), std::end(more));
     more_modules = {{"claim", claiming_sample(30000000)}, {"huge", claiming_sample(150000000)}};
     for (const FailureCase& c : cases) expect_case(c);
 }
