@@ -41,6 +41,17 @@ constexpr int64_t MAX_PATTERN_CELLS = int64_t{2} * 256 * 256 * TRACK_CHANNELS;
 // Keeps length x 2 + SAMPLE_GUARD_FRAMES x 2 bytes inside a 32-bit size.
 constexpr uint32_t MAX_SAMPLE_FRAMES = (uint32_t(INT32_MAX) - 2 * SAMPLE_GUARD_FRAMES) / 2;
 
+bool out_of_memory = false;  // the last load failed for want of memory
+
+// `count` zero-filled items of `size` bytes; null, noted in out_of_memory, when they cannot be
+// had. None is asked for only where a null pointer stands for no items.
+void* allocate(size_t count, size_t size)
+{
+    void* items = std::calloc(count, size);
+    if (items == nullptr && count > 0) out_of_memory = true;
+    return items;
+}
+
 // Reads past the end deliver nothing, so a field there reads as 0.
 uint16_t read_u16(StreamReader* reader)
 {
@@ -88,7 +99,7 @@ void read_cell(NoteCell* cell, StreamReader* reader)
 NoteCell* allocate_cells(int32_t row_count, int32_t channel_count)
 {
     return static_cast<NoteCell*>(
-        std::calloc(size_t(row_count) * size_t(channel_count), sizeof(NoteCell)));
+        allocate(size_t(row_count) * size_t(channel_count), sizeof(NoteCell)));
 }
 
 // Envelope indices that the replayer uses to index the point arrays must stay inside them.
@@ -101,7 +112,8 @@ void bound_envelope(uint8_t* point_count, uint8_t loop_start, uint8_t* flags)
 
 Sample* read_sample_header(StreamReader* reader)
 {
-    auto* sample = static_cast<Sample*>(std::calloc(1, sizeof(Sample)));
+    auto* sample = static_cast<Sample*>(allocate(1, sizeof(Sample)));
+    if (sample == nullptr) return nullptr;
     sample->length = read_u32(reader);
     sample->loop_start = read_u32(reader);
     sample->loop_length = read_u32(reader);
@@ -152,10 +164,11 @@ void fit_loop(Sample* sample)
     }
 }
 
-void load_sample_data(Song* song, Sample* sample, int32_t instrument_index, int32_t sample_index,
+// False when the frames cannot be allocated.
+bool load_sample_data(Song* song, Sample* sample, int32_t instrument_index, int32_t sample_index,
                       StreamReader* reader, int32_t stream_length)
 {
-    if (sample->length == 0) return;
+    if (sample->length == 0) return true;
 
     // A sample that the file does not hold in full keeps the frames that are there.
     uint32_t frame_bytes = sample->bits / 8;
@@ -164,12 +177,13 @@ void load_sample_data(Song* song, Sample* sample, int32_t instrument_index, int3
     if (sample->length > held_frames) sample->length = held_frames;
     if (sample->length > MAX_SAMPLE_FRAMES) sample->length = MAX_SAMPLE_FRAMES;
     fit_loop(sample);
-    if (sample->length == 0) return;  // nothing held: stays an empty sample, bits as read
+    if (sample->length == 0) return true;  // nothing held: stays an empty sample, bits as read
 
     uint32_t length = sample->length;
     int32_t byte_count = int32_t(length * frame_bytes);
     auto* data =
-        static_cast<int16_t*>(std::calloc(size_t(length) + SAMPLE_GUARD_FRAMES, sizeof(int16_t)));
+        static_cast<int16_t*>(allocate(size_t(length) + SAMPLE_GUARD_FRAMES, sizeof(int16_t)));
+    if (data == nullptr) return false;
     auto* bytes = reinterpret_cast<uint8_t*>(data);
     if (song->sample_loader) {
         song->sample_loader(bytes, byte_count, sample->bits, instrument_index, sample_index);
@@ -205,6 +219,7 @@ void load_sample_data(Song* song, Sample* sample, int32_t instrument_index, int3
     if (sample->loop_mode == LOOP_PING_PONG) data[guard] = data[guard - 1];
     if (sample->loop_mode == LOOP_FORWARD) data[guard] = data[sample->loop_start];
     sample->data = data;
+    return true;
 }
 
 bool read_instrument(Song* song, int32_t index, StreamReader* reader, int32_t stream_length)
@@ -234,9 +249,18 @@ bool read_instrument(Song* song, int32_t index, StreamReader* reader, int32_t st
                    &instrument->panning_envelope_flags);
     reader_seek(reader, end);
 
-    for (int32_t j = 0; j < count; ++j) instrument->samples[j] = read_sample_header(reader);
+    // free_song releases the first sample_count samples: only those that were allocated.
     for (int32_t j = 0; j < count; ++j) {
-        load_sample_data(song, instrument->samples[j], index, j, reader, stream_length);
+        Sample* sample = read_sample_header(reader);
+        if (sample == nullptr) {
+            instrument->sample_count = j;
+            return false;
+        }
+        instrument->samples[j] = sample;
+    }
+    for (int32_t j = 0; j < count; ++j) {
+        if (!load_sample_data(song, instrument->samples[j], index, j, reader, stream_length))
+            return false;
     }
     return true;
 }
@@ -245,7 +269,9 @@ bool read_instrument(Song* song, int32_t index, StreamReader* reader, int32_t st
 
 Song* load_song(const char* name, SampleLoader sample_loader)
 {
-    auto* song = static_cast<Song*>(std::calloc(1, sizeof(Song)));
+    out_of_memory = false;
+    auto* song = static_cast<Song*>(allocate(1, sizeof(Song)));
+    if (!song) return nullptr;
     ModuleStream* stream = stream_open(name);
     if (!stream) {
         std::free(song);
@@ -263,6 +289,7 @@ Song* load_song(const char* name, SampleLoader sample_loader)
 
 bool parse_module(Song* song, ModuleStream* stream)
 {
+    out_of_memory = false;
     char id[MODULE_ID_LENGTH] = {};
     stream_seek(stream, 0, SEEK_FROM_START);
     stream_read(id, MODULE_ID_LENGTH, stream);
@@ -305,8 +332,8 @@ bool parse_module(Song* song, ModuleStream* stream)
         }
     }
     song->pattern_slots = pattern_count > song->used_patterns ? pattern_count : song->used_patterns;
-    song->patterns =
-        static_cast<Pattern*>(std::calloc(size_t(song->pattern_slots), sizeof(Pattern)));
+    song->patterns = static_cast<Pattern*>(allocate(size_t(song->pattern_slots), sizeof(Pattern)));
+    if (song->patterns == nullptr && song->pattern_slots > 0) return false;
 
     int64_t cells_left = MAX_PATTERN_CELLS;
     for (int32_t i = 0; i < pattern_count; ++i) {
@@ -320,6 +347,7 @@ bool parse_module(Song* song, ModuleStream* stream)
         cells_left -= cell_count;
         pattern->row_count = row_count;
         pattern->cells = allocate_cells(row_count, channel_count);
+        if (pattern->cells == nullptr && cell_count > 0) return false;
         if (packed_size == 0) continue;
         // The cells are allocated empty, and past the end of the data each one would decode
         // from zero bytes to an empty cell: the decoding stops there.
@@ -333,14 +361,21 @@ bool parse_module(Song* song, ModuleStream* stream)
         cells_left -= cell_count;
         song->patterns[i].row_count = FILLER_PATTERN_ROWS;
         song->patterns[i].cells = allocate_cells(FILLER_PATTERN_ROWS, channel_count);
+        if (song->patterns[i].cells == nullptr) return false;
     }
 
     song->instruments =
-        static_cast<Instrument*>(std::calloc(size_t(instrument_count), sizeof(Instrument)));
+        static_cast<Instrument*>(allocate(size_t(instrument_count), sizeof(Instrument)));
+    if (song->instruments == nullptr && instrument_count > 0) return false;
     for (int32_t i = 0; i < instrument_count; ++i) {
         if (!read_instrument(song, i, &reader, stream_length)) return false;
     }
     return true;
+}
+
+bool load_out_of_memory()
+{
+    return out_of_memory;
 }
 
 bool free_song(Song* song)

@@ -18,7 +18,7 @@
 #include "replay/sequencer.h"
 #include "tools/module_source/module_source.h"
 #include "tools/play_length/play_length.h"
-#include "tools/song_end/song_end.h"
+#include "song_end/song_end.h"
 
 namespace {
 
@@ -174,8 +174,7 @@ int main(int argc, char** argv)
         free_song(song);
         return 1;
     }
-    std::signal(SIGINT, on_interrupt);
-    std::signal(SIGTERM, on_interrupt);
+    for (int signal_number : {SIGHUP, SIGINT, SIGTERM}) std::signal(signal_number, on_interrupt);
 
     const bool terminal = isatty(STDOUT_FILENO) != 0;
     const std::string length = minutes_and_seconds(frames_to_play);

@@ -5,11 +5,13 @@
 #include "mixer/output_stream.h"
 #include "module/xm_loader.h"
 #include "module_messages.h"
-#include "tools/song_end/song_end.h"
+#include "song_end/song_end.h"
 
 namespace {
 
 constexpr int32_t PATTERN_COUNT_OFFSET = 70;  // the file's count; the Song keeps its slots
+// The bound that ended the pass, by SongEnd::cut; null when the song came round.
+constexpr const char* PASS_CUT_BY[] = {"null", "\"minutes\"", "\"rows\""};
 
 int32_t count_samples(const Song* song)
 {
@@ -31,11 +33,12 @@ int print_module_info(const char* path)
     std::printf(
         "{\"channels\": %d, \"patterns\": %d, \"pattern_slots\": %d, \"instruments\": %d, "
         "\"samples\": %d, \"song_length\": %d, \"restart_position\": %d, \"linear\": %s, "
-        "\"speed\": %d, \"bpm\": %d, \"duration\": %.3f, \"frames\": %lld}\n",
+        "\"speed\": %d, \"bpm\": %d, \"pass_cut\": %s, \"duration\": %.3f, \"frames\": %lld}\n",
         song->channel_count, count[0] | count[1] << 8, song->pattern_slots, song->instrument_count,
         count_samples(song), song->song_length, song->restart_position,
         (song->flags & LINEAR_FREQUENCY_TABLE) ? "true" : "false", song->default_speed,
-        song->default_bpm, double(end.frames) / OUTPUT_RATE, static_cast<long long>(end.frames));
+        song->default_bpm, PASS_CUT_BY[size_t(end.cut)], double(end.frames) / OUTPUT_RATE,
+        static_cast<long long>(end.frames));
     free_song(song);
     return 0;
 }
