@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "assets/assets.h"
@@ -14,6 +15,7 @@
 #include "module/memory_file.h"
 #include "module/stream_callbacks.h"
 #include "module/xm_loader.h"
+#include "tools/module_source/shortfall_text.h"
 
 namespace {
 
@@ -52,6 +54,17 @@ Song* fail(const ModuleMessages& messages, const char* path, const char* words)
     return nullptr;
 }
 
+// The song that the loader made of the file at path: null, told, when it refused the file; a
+// file cut short is told as well, and plays with what it holds.
+Song* loaded(Song* song, const char* path, const ModuleMessages& messages)
+{
+    if (song == nullptr) return fail(messages, path, messages.does_not_load);
+    const std::string shortfall = shortfall_text(song);
+    if (!shortfall.empty())
+        std::fprintf(stderr, "%s: %s: %s\n", messages.program, path, shortfall.c_str());
+    return song;
+}
+
 Song* load_embedded(const ModuleMessages& messages)
 {
     set_stream_callbacks(memfile_open, memfile_close, memfile_read, memfile_seek, memfile_tell);
@@ -80,7 +93,7 @@ Song* load_file(const char* path, const ModuleMessages& messages, ModuleHeader* 
     set_stream_callbacks(diskfile_open, diskfile_close, diskfile_read, diskfile_seek,
                          diskfile_tell);
     Song* song = load_song(path, nullptr);
-    return song != nullptr ? song : fail(messages, path, messages.does_not_load);
+    return loaded(song, path, messages);
 }
 
 // Reads what cannot be sought in whole, after its ID has shown that it may be a module.
@@ -108,7 +121,7 @@ Song* load_piped(FILE* input, const char* path, const ModuleMessages& messages,
     set_stream_callbacks(piped_open, memfile_close, memfile_read, memfile_seek, memfile_tell);
     Song* song = load_song(path, nullptr);
     piped_bytes = {};
-    return song != nullptr ? song : fail(messages, path, messages.does_not_load);
+    return loaded(song, path, messages);
 }
 
 }  // namespace
