@@ -28,5 +28,7 @@ Taken take_play_length(int argc, char** argv, int* i, PlayLength* length, const 
 // Makes the Song's playback end as `length` says, through song_end_tick, and returns the
 // frames that it plays: the seconds play on through the song's end; the passes end with the
 // ramp-down. -1, told on standard error, when the passes last longer than MAX_SECONDS; the
-// search for their end stops there.
-int64_t set_up_play_length(Song* song, const PlayLength& length, const char* program);
+// search for their end stops there. `ticks`, where given, receives the ticks that
+// song_end_tick plays before the ramp-down (INT64_MAX for seconds).
+int64_t set_up_play_length(Song* song, const PlayLength& length, const char* program,
+                           int64_t* ticks = nullptr);
