@@ -79,7 +79,7 @@ void note_voices(Song* song)
 bool note_sides(const int16_t* pcm, int32_t frame_count, void* context)
 {
     auto* frame = static_cast<int64_t*>(context);
-    for (int32_t i = 0; i < frame_count; ++i, ++*frame) {
+    for (size_t i = 0; i < size_t(frame_count); ++i, ++*frame) {
         const size_t window = window_of(*frame);
         balance->left[window] += double(pcm[2 * i]) * pcm[2 * i];
         balance->right[window] += double(pcm[2 * i + 1]) * pcm[2 * i + 1];

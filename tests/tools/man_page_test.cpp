@@ -49,8 +49,10 @@ std::vector<std::string> section(const std::string& page, const std::string& nam
     std::istringstream in(page);
     bool inside = false;
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind(".SH ", 0) == 0) inside = line == ".SH " + name;
-        else if (inside) lines.push_back(line);
+        if (line.rfind(".SH ", 0) == 0)
+            inside = line == ".SH " + name;
+        else if (inside)
+            lines.push_back(line);
     }
     return lines;
 }
@@ -117,8 +119,7 @@ TEST_P(ManPage, ManReadsItWithoutAWarning)
         run("MANWIDTH=80 man --warnings -l " + GetParam().man_page + " 2>&1 >/dev/null");
     EXPECT_EQ(read.exit_code, 0);
     EXPECT_EQ(read.out, "");
-    EXPECT_NE(run("MANWIDTH=80 man -l " + GetParam().man_page).out.find("NAME"),
-              std::string::npos);
+    EXPECT_NE(run("MANWIDTH=80 man -l " + GetParam().man_page).out.find("NAME"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ManPage, testing::ValuesIn(PROGRAMS), case_name<Program>);

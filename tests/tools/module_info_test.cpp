@@ -46,25 +46,29 @@ TEST_F(ModuleInfo, TellsTheNamesAsTheFileHoldsThem)
     const std::string song = write_module(named_song(), "named");
     const ToolRun json = run(XMRENDER + " --info " + song);
     ASSERT_EQ(json.exit_code, 0) << json.err;
-    for (const char* field : {
-             R"("title": "a \"big\" \\ tune")",
-             R"("tracker": "Tracker \u0001 2.0")",
-             R"("version": "1.04")",
-             R"("instrument_names": [{"name": "(\u00b8) 1994 somebody", "samples": ["kick"]}, )"
-             R"({"name": "greetings", "samples": []}])",
-             R"("cut_short": null)",
+    const std::string instruments = R"("instrument_names": [)"
+                                    R"({"name": "(\u00b8) 1994 somebody", "samples": ["kick"]}, )"
+                                    R"({"name": "greetings", "samples": []}])";
+    for (const std::string& field : {
+             std::string(R"("title": "a \"big\" \\ tune")"),
+             std::string(R"("tracker": "Tracker \u0001 2.0")"),
+             std::string(R"("version": "1.04")"),
+             instruments,
+             std::string(R"("cut_short": null)"),
          })
         EXPECT_NE(json.out.find(field), std::string::npos) << field << "\n" << json.out;
 
     const ToolRun text = run(XMRENDER + " --info --text " + song);
     ASSERT_EQ(text.exit_code, 0) << text.err;
-    for (const char* line : {
-             "title        a \"big\" \\ tune\n",
-             "tracker      Tracker . 2.0 (format 1.04)\n",
-             "instruments  2, samples 1\n"
-             "    1  (.) 1994 somebody\n"
-             "         kick\n"
-             "    2  greetings\n",
+    const std::string list =
+        "instruments  2, samples 1\n"
+        "    1  (.) 1994 somebody\n"
+        "         kick\n"
+        "    2  greetings\n";
+    for (const std::string& line : {
+             std::string("title        a \"big\" \\ tune\n"),
+             std::string("tracker      Tracker . 2.0 (format 1.04)\n"),
+             list,
          })
         EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
     EXPECT_EQ(text.err, "");
