@@ -166,6 +166,11 @@ TEST_F(XmplayOnTerminal, MutedTrackIsSilentInTheSoundPlayed)
     EXPECT_GT(loudest[1], 1000);
 }
 
+bool keys_one_at_a_time(const TerminalRun& run)
+{
+    return (terminal_modes(run).c_lflag & (ICANON | ECHO)) == 0;
+}
+
 // However it ends, the terminal is as it was before: keys one at a time without echo only
 // while it plays.
 TEST_F(XmplayOnTerminal, TheTerminalIsPutBackOnEveryWayOut)
@@ -184,7 +189,7 @@ TEST_F(XmplayOnTerminal, TheTerminalIsPutBackOnEveryWayOut)
             start_on_terminal("cd " + directory.string() + " && SDL_AUDIODRIVER=dummy exec " +
                               XMPLAY_PROGRAM + " song.xm");
         ASSERT_TRUE(wait_for_text(&run, "row", WAIT_MS)) << run.shown;
-        EXPECT_EQ(terminal_modes(run).c_lflag & (ICANON | ECHO), 0u);
+        EXPECT_TRUE(keys_one_at_a_time(run));
         if (way.signal != 0) kill(run.pid, way.signal);
         type_keys(run, way.keys);
         EXPECT_EQ(wait_for_end(&run, WAIT_MS), 0);
@@ -193,6 +198,28 @@ TEST_F(XmplayOnTerminal, TheTerminalIsPutBackOnEveryWayOut)
         EXPECT_EQ(before.c_iflag, after.c_iflag);
         EXPECT_EQ(before.c_cc[VMIN], after.c_cc[VMIN]);
     }
+}
+
+// Under a shell with job control: the stopped job leaves the terminal as it was, and takes
+// keys again once it is brought back.
+TEST_F(XmplayOnTerminal, SuspendedJobGivesTheTerminalBack)
+{
+    write_module(four_orders("song"), "song");
+    TerminalRun run = start_on_terminal(
+        "cd " + directory.string() + "; set -m; SDL_AUDIODRIVER=dummy " + XMPLAY_PROGRAM +
+        " song.xm & echo \"job $!\"; fg %1 >/dev/null; sleep 1; fg %1");
+    ASSERT_TRUE(wait_for_text(&run, "row", WAIT_MS)) << run.shown;
+    const size_t job = run.shown.find("job ");
+    ASSERT_NE(job, std::string::npos);
+    EXPECT_TRUE(keys_one_at_a_time(run));
+    kill(pid_t(std::stol(run.shown.substr(job + 4))), SIGTSTP);
+    read_for(&run, 300);
+    EXPECT_FALSE(keys_one_at_a_time(run));
+    read_for(&run, 1200);  // the shell brings it back
+    EXPECT_TRUE(keys_one_at_a_time(run));
+    type_keys(run, "q");
+    EXPECT_EQ(wait_for_end(&run, WAIT_MS), 0);
+    EXPECT_FALSE(keys_one_at_a_time(run));
 }
 
 }  // namespace
