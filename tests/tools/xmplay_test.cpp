@@ -137,8 +137,9 @@ TEST_F(XmplayOnTerminal, NextAndPreviousFile)
 }
 
 // Track 1 plays on the left, track 2 on the right: once 1 is pressed the left falls silent
-// (after the 128 frames of a gain ramp) in the sound played, and the right plays on. The
-// disk driver keeps what the device played since its latest start, which the mute is.
+// in the sound played, after the 128 frames of a gain ramp, and the right plays on. The disk
+// driver keeps what the device played since its latest start, which the mute is, behind a
+// first buffer of silence.
 TEST_F(XmplayOnTerminal, MutedTrackIsSilentInTheSoundPlayed)
 {
     write_module(four_orders("two sides"), "song");
@@ -152,10 +153,10 @@ TEST_F(XmplayOnTerminal, MutedTrackIsSilentInTheSoundPlayed)
 
     const std::vector<uint8_t> played = read_file(directory / "played.raw");
     const size_t frames = played.size() / 4;
-    const size_t ramp = 128;
+    const size_t settled = 2048;  // after the silent buffer and the ramp, with room to spare
     ASSERT_GT(frames, size_t{44100});
     int32_t loudest[2] = {};
-    for (size_t f = ramp; f < frames; ++f) {
+    for (size_t f = settled; f < frames; ++f) {
         for (size_t side = 0; side < 2; ++side) {
             const auto value =
                 int16_t(uint16_t(played[4 * f + 2 * side] | played[4 * f + 2 * side + 1] << 8));
