@@ -17,8 +17,11 @@ static_assert(std::endian::native == std::endian::little);
 namespace {
 
 constexpr int32_t HEADER_SIZE_OFFSET = 60;
-constexpr int32_t NAME_AND_TYPE_BYTES = 23;      // instrument name and type byte
-constexpr int32_t RESERVED_AND_NAME_BYTES = 23;  // sample header's reserved byte and name
+constexpr int32_t TYPE_BYTES = 1;      // the instrument's type byte, after its name
+constexpr int32_t RESERVED_BYTES = 1;  // the sample header's reserved byte, before its name
+constexpr int32_t PATTERN_HEADER_BYTES = 9;
+constexpr int32_t SAMPLE_COUNT_END = 29;  // the instrument header's sample count ends here
+constexpr int32_t SAMPLE_HEADER_BYTES = 40;
 constexpr int32_t INSTRUMENT_FIELDS_BYTES = 16;  // volume_point_count .. fadeout
 constexpr int32_t ENVELOPE_BYTES = FILE_ENVELOPE_POINTS * int32_t(sizeof(EnvelopePoint));
 constexpr int32_t FILLER_PATTERN_ROWS = 64;
@@ -74,6 +77,45 @@ int32_t measure_stream(ModuleStream* stream)
     stream_seek(stream, INT32_MAX, SEEK_FROM_START);
     int32_t length = stream_tell(stream);
     return length > 0 ? length : 0;
+}
+
+// The shortfall of a file cut short. Each structure read notes where its header says it ends,
+// so that a file that stops early can tell how much of what it describes it lacks.
+void note_described_end(FileShortfall* shortfall, int64_t end)
+{
+    if (end > shortfall->described_bytes) shortfall->described_bytes = end;
+}
+
+void note_pattern_end(FileShortfall* shortfall, int64_t start, uint16_t packed_size)
+{
+    note_described_end(shortfall, start + PATTERN_HEADER_BYTES + packed_size);
+    if (start + PATTERN_HEADER_BYTES > shortfall->file_bytes) shortfall->headers_cut = true;
+    if (start + PATTERN_HEADER_BYTES + packed_size > shortfall->file_bytes)
+        ++shortfall->patterns_cut;
+}
+
+void note_instrument_end(FileShortfall* shortfall, int64_t start, int64_t end, uint16_t count)
+{
+    const int64_t headers_end = end + int64_t{SAMPLE_HEADER_BYTES} * count;
+    note_described_end(shortfall, headers_end);
+    if (start + SAMPLE_COUNT_END > shortfall->file_bytes || headers_end > shortfall->file_bytes) {
+        shortfall->headers_cut = true;
+        ++shortfall->instruments_cut;
+    }
+}
+
+// A sample's data begins where the reader stands, or, once the file has ended, where the
+// structures before it end by their headers.
+void note_sample_data(FileShortfall* shortfall, int32_t position, int64_t byte_count,
+                      uint32_t held_frames, uint32_t frames)
+{
+    int64_t start = position;
+    if (start >= shortfall->file_bytes && shortfall->described_bytes > start)
+        start = shortfall->described_bytes;
+    note_described_end(shortfall, start + byte_count);
+    ++shortfall->samples;
+    if (held_frames == 0) ++shortfall->samples_empty;
+    if (held_frames > 0 && held_frames < frames) ++shortfall->samples_cut;
 }
 
 void read_cell(NoteCell* cell, StreamReader* reader)
@@ -142,7 +184,8 @@ Sample* read_sample_header(StreamReader* reader)
     }
     sample->panning = reader_byte(reader);
     sample->relative_note = int8_t(reader_byte(reader));
-    reader_skip(reader, RESERVED_AND_NAME_BYTES);
+    reader_skip(reader, RESERVED_BYTES);
+    reader_read(reader, sample->name, ITEM_NAME_SIZE);
     return sample;
 }
 
@@ -174,6 +217,9 @@ bool load_sample_data(Song* song, Sample* sample, int32_t instrument_index, int3
     uint32_t frame_bytes = sample->bits / 8;
     int64_t held_bytes = int64_t{stream_length} - reader_tell(reader);
     uint32_t held_frames = held_bytes > 0 ? uint32_t(held_bytes / frame_bytes) : 0;
+    if (held_frames > sample->length) held_frames = sample->length;
+    note_sample_data(&song->shortfall, reader_tell(reader), int64_t{sample->length} * frame_bytes,
+                     held_frames, sample->length);
     if (sample->length > held_frames) sample->length = held_frames;
     if (sample->length > MAX_SAMPLE_FRAMES) sample->length = MAX_SAMPLE_FRAMES;
     fit_loop(sample);
@@ -227,9 +273,11 @@ bool read_instrument(Song* song, int32_t index, StreamReader* reader, int32_t st
     Instrument* instrument = &song->instruments[index];
     int32_t start = reader_tell(reader);
     int64_t end = int64_t{start} + read_u32(reader);
-    reader_skip(reader, NAME_AND_TYPE_BYTES);
+    reader_read(reader, instrument->name, ITEM_NAME_SIZE);
+    reader_skip(reader, TYPE_BYTES);
     uint16_t count = read_u16(reader);
     if (count > MAX_SAMPLES_PER_INSTRUMENT) return false;
+    note_instrument_end(&song->shortfall, start, end, count);
     instrument->sample_count = count;
     for (Sample*& slot : instrument->samples) slot = &empty_sample;
     if (count == 0) {
@@ -298,6 +346,7 @@ bool parse_module(Song* song, ModuleStream* stream)
     song->tick_function = song_tick;
     song->default_global_volume = 64;
     int32_t stream_length = measure_stream(stream);
+    song->shortfall.file_bytes = stream_length;
     StreamReader reader;
     reader_open(&reader, stream);
 
@@ -324,6 +373,8 @@ bool parse_module(Song* song, ModuleStream* stream)
     song->channel_count = int16_t(channel_count);
     song->instrument_count = int16_t(instrument_count);
     reader_seek(&reader, int64_t{HEADER_SIZE_OFFSET} + header_size);
+    note_described_end(&song->shortfall, int64_t{HEADER_SIZE_OFFSET} + header_size);
+    song->shortfall.patterns = pattern_count;
 
     song->used_patterns = 0;
     for (int32_t i = 0; i < song_length; ++i) {
@@ -338,10 +389,12 @@ bool parse_module(Song* song, ModuleStream* stream)
     int64_t cells_left = MAX_PATTERN_CELLS;
     for (int32_t i = 0; i < pattern_count; ++i) {
         Pattern* pattern = &song->patterns[i];
+        int32_t pattern_start = reader_tell(&reader);
         read_u32(&reader);     // pattern header length: the header is taken to be 9 bytes
         reader_byte(&reader);  // packing type
         int32_t row_count = read_u16(&reader);
         uint16_t packed_size = read_u16(&reader);
+        note_pattern_end(&song->shortfall, pattern_start, packed_size);
         int64_t cell_count = int64_t{row_count} * channel_count;
         if (cell_count > cells_left) return false;
         cells_left -= cell_count;

@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "assets/assets.h"
 #include "module/disk_file.h"
 #include "module/memory_file.h"
 #include "module/stream_callbacks.h"
 #include "module/xm_loader.h"
+#include "tools/module_source/shortfall_text.h"
 
 namespace {
 
@@ -74,6 +76,17 @@ Song* refused(const ModuleMessages& messages, const char* path)
                                 : fail(messages, path, messages.does_not_load);
 }
 
+// The song that the loader made of the file at path: null, told, when it refused the file; a
+// file cut short is told as well, and plays with what it holds.
+Song* loaded(Song* song, const char* path, const ModuleMessages& messages)
+{
+    if (song == nullptr) return refused(messages, path);
+    const std::string shortfall = shortfall_text(song);
+    if (!shortfall.empty())
+        std::fprintf(stderr, "%s: %s: %s\n", messages.program, path, shortfall.c_str());
+    return song;
+}
+
 Song* load_embedded(const ModuleMessages& messages)
 {
     set_stream_callbacks(memfile_open, memfile_close, memfile_read, memfile_seek, memfile_tell);
@@ -103,7 +116,7 @@ Song* load_file(const char* path, const ModuleMessages& messages, ModuleHeader* 
     set_stream_callbacks(diskfile_open, diskfile_close, diskfile_read, diskfile_seek,
                          diskfile_tell);
     Song* song = load_song(path, nullptr);
-    return song != nullptr ? song : refused(messages, path);
+    return loaded(song, path, messages);
 }
 
 enum class Gathered { ALL, NOT_A_MODULE, TOO_LARGE, NO_MEMORY };
@@ -155,8 +168,7 @@ Song* load_piped(FILE* input, const char* path, const ModuleMessages& messages,
         fail(messages, path, messages.not_a_module);
     } else {
         set_stream_callbacks(piped_open, memfile_close, memfile_read, memfile_seek, memfile_tell);
-        song = load_song(path, nullptr);
-        if (song == nullptr) refused(messages, path);
+        song = loaded(load_song(path, nullptr), path, messages);
     }
     drop_piped_bytes();
     return song;

@@ -122,11 +122,13 @@ Taken take_play_length(int argc, char** argv, int* i, PlayLength* length, const 
     return Taken::TAKEN;
 }
 
-int64_t set_up_play_length(Song* song, const PlayLength& length, const char* program)
+int64_t set_up_play_length(Song* song, const PlayLength& length, const char* program,
+                           int64_t* ticks)
 {
     song->tick_function = song_end_tick;
     if (length.seconds > 0.0) {
         set_song_end({INT64_MAX, 0, 0, Bound::NONE, Bound::NONE});
+        if (ticks != nullptr) *ticks = INT64_MAX;
         return int64_t(length.seconds * OUTPUT_RATE);
     }
     const SongEnd end = find_song_end(song, length.loops, MAX_FRAMES);
@@ -145,5 +147,6 @@ int64_t set_up_play_length(Song* song, const PlayLength& length, const char* pro
     }
     tell_cut_pass(end, length.loops, program);
     set_song_end(end);
+    if (ticks != nullptr) *ticks = end.ticks;
     return frames;
 }

@@ -35,4 +35,7 @@ Taken take_play_length(int argc, char** argv, int* i, PlayLength* length, const 
 // ramp-down. -1, told on standard error, when the passes last longer than MAX_SECONDS or hold
 // more rows than that many seconds of the shortest rows that effects give; the search for
 // their end stops there. A pass cut at a bound of the search is told on standard error too.
-int64_t set_up_play_length(Song* song, const PlayLength& length, const char* program);
+// `ticks`, where given, receives the ticks that song_end_tick plays before the ramp-down
+// (INT64_MAX for seconds).
+int64_t set_up_play_length(Song* song, const PlayLength& length, const char* program,
+                           int64_t* ticks = nullptr);

@@ -1,10 +1,10 @@
 // xmrender [--loops N | --seconds N] [--quiet] [--force] FILE|-|--embedded OUT.wav|-
 // xmrender --stems DIR [--loops N | --seconds N] [--quiet] [--force] FILE|-|--embedded
-// xmrender --info FILE|-
+// xmrender --info [--text] FILE|-
 //
 // Renders an Extended Module, or the intro's own tune, to a 44100 Hz 16-bit stereo WAV file
 // through the same renderer that feeds the sound device: once through the song by default,
-// with a progress line on a terminal. Or tells a module's facts as one JSON object.
+// with a progress line on a terminal. Or tells a module's facts, as one JSON object or as text.
 // Exit codes: 0 done, 1 the module does not load or a file cannot be written, 2 usage error.
 #include <cerrno>
 #include <cstdio>
@@ -20,7 +20,7 @@ namespace {
 constexpr char USAGE[] =
     "usage: xmrender [--loops N | --seconds N] [--quiet] [--force] FILE|-|--embedded OUT.wav|-\n"
     "       xmrender --stems DIR [--loops N | --seconds N] [--quiet] [--force] FILE|-|--embedded\n"
-    "       xmrender --info FILE|-\n"
+    "       xmrender --info [--text] FILE|-\n"
     "       xmrender --help | --version\n";
 
 void print_help()
@@ -46,8 +46,11 @@ void print_help()
         "  --force       write over an existing file that is not a WAV file (never over the\n"
         "                module being rendered)\n"
         "  --embedded    the intro's own tune instead of a FILE\n"
-        "  --info FILE   the module's facts and its one-pass duration, as one JSON object;\n"
-        "                \"pass_cut\" is \"minutes\" or \"rows\" where a bound ended the pass\n"
+        "  --info FILE   the module's facts and its one-pass duration, its title, tracker,\n"
+        "                instrument and sample names, and what a file cut short lacks, as\n"
+        "                one JSON object; \"pass_cut\" is \"minutes\" or \"rows\" where a bound\n"
+        "                ended the pass\n"
+        "  --text        with --info: the same as lines for a person\n"
         "\n"
         "A file is written under a temporary name beside it and named when it is whole: a\n"
         "render that fails or is interrupted leaves no file behind.\n"
@@ -80,7 +83,9 @@ int main(int argc, char** argv)
         return flushed(0);
     }
     if (argc == 3 && std::strcmp(argv[1], "--info") == 0)
-        return flushed(print_module_info(argv[2]));
+        return flushed(print_module_info(argv[2], InfoForm::JSON));
+    if (argc == 4 && std::strcmp(argv[1], "--info") == 0 && std::strcmp(argv[2], "--text") == 0)
+        return flushed(print_module_info(argv[3], InfoForm::TEXT));
     RenderOptions options;
     if (!parse_render_options(argc, argv, &options)) {
         std::fputs(USAGE, stderr);
