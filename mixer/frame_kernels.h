@@ -211,7 +211,7 @@ inline uint64_t mix_steady_turns(float* out, int32_t frame_count, int32_t first_
         return position;
     };
     return walk_forward_loop(cursor.position, frame_count, uint64_t(first_frames), turns.loop,
-                             mix_segment);
+                             TurnCount(turns.loop, frame_count), mix_segment);
 }
 
 // A block's float mix to 16-bit values: clamped to the 16-bit range, then rounded to the

@@ -38,6 +38,9 @@ public:
         most_ = (turn_ + 1) * s;    // up to: turn + 1 or fewer
     }
 
+    // Whether the position lies inside the loop, where frames_to_end counts.
+    bool inside(uint64_t position) const { return position < end_; }
+
     // Any value above limit when the loop end lies beyond limit frames.
     uint64_t frames_to_end(uint64_t position, int32_t limit) const
     {
@@ -58,14 +61,14 @@ private:
 
 // frame_count frames through the loop from position, first_frames (counted for position, as
 // frames_to_forward_end counts) from its end point: frames(position, n) moves n frames on and
-// returns the position after them; at each end point the position wraps. Returns the position
-// after frame_count frames.
+// returns the position after them; at each end point the position wraps. turns counts for
+// the loop, with frame_count as its limit. Returns the position after frame_count frames.
 template <typename Frames>
 [[gnu::always_inline]] inline uint64_t walk_forward_loop(uint64_t position, int32_t frame_count,
                                                          uint64_t first_frames,
-                                                         const ForwardLoop& loop, Frames&& frames)
+                                                         const ForwardLoop& loop,
+                                                         const TurnCount& turns, Frames&& frames)
 {
-    const TurnCount turns(loop, frame_count);
     int32_t left = frame_count;
     for (uint64_t k = first_frames;;) {
         const bool reaches_end = k <= uint64_t(left);

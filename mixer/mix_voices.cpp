@@ -36,10 +36,10 @@ bool walks_forward_loop(const MixerVoice* voice)
            voice->direction == DIRECTION_FORWARD;
 }
 
-ForwardLoop forward_loop(MixerVoice* voice)
+ForwardLoop forward_loop(const MixerVoice* voice, const CountingStep& counting)
 {
     const Sample* sample = voice->sample;
-    return {counting_step(voice), sample->loop_length, sample->loop_start + sample->loop_length};
+    return {counting, sample->loop_length, sample->loop_start + sample->loop_length};
 }
 
 SampleCursor sample_cursor(const MixerVoice* voice, const Segment& segment)
@@ -73,7 +73,7 @@ void mix_voice(const FrameLoops& loops, MixerVoice* voice, float* out, int32_t f
             // Steady from one end point to the next until the call ends: odd last frames leave
             // the settled ramp gains as they are.
             if (segment.reaches_end && walks_forward_loop(voice) && ramp_sums_exactly(voice)) {
-                const SteadyTurns turns = {forward_loop(voice), gains, ramp_gains};
+                const SteadyTurns turns = {forward_loop(voice, counting), gains, ramp_gains};
                 store_position(voice, loops.mix_steady_turns(out, left, n, cursor, turns));
                 return;
             }
@@ -104,13 +104,16 @@ void pass_silent_voice(MixerVoice* voice, int32_t frame_count)
     if (walks_forward_loop(voice) && voice->step >= 0 &&
         (voice->step != 0 || voice->step_fraction != 0)) {
         const uint64_t advance = pack_position(voice->step, voice->step_fraction);
-        const ForwardLoop loop = forward_loop(voice);
+        const ForwardLoop loop = forward_loop(voice, counting_step(voice));
+        const TurnCount turns(loop, frame_count);
         uint64_t position = pack_position(voice->position, voice->position_fraction);
         if (whole_frames(position) < 0) position = 0;
-        const uint64_t k =
-            frames_to_forward_end(position, voice->sample, loop.loop_end, loop.step, frame_count);
+        const uint64_t k = turns.inside(position) ? turns.frames_to_end(position, frame_count)
+                                                  : frames_to_forward_end(position, voice->sample,
+                                                                          loop.loop_end, loop.step,
+                                                                          frame_count);
         const auto skip = [advance](uint64_t at, int32_t n) { return skip_frames(at, advance, n); };
-        store_position(voice, walk_forward_loop(position, frame_count, k, loop, skip));
+        store_position(voice, walk_forward_loop(position, frame_count, k, loop, turns, skip));
         return;
     }
     const CountingStep& counting = counting_step(voice);
