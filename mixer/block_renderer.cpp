@@ -1,13 +1,14 @@
 // The one renderer of the output stream: the reset before playback, the ring and mixing
 // buffers, and fill_block, which runs the sequencer tick by tick and mixes the frames between
 // ticks. The device's pre-fill, the mixer thread and an offline render all use it.
+#include "mixer/block_renderer.h"
+
 #include <cstdlib>
 #include <cstring>
 
 #include "mixer/frame_loops.h"
 #include "mixer/mix_voices.h"
 #include "mixer/mixer_voice.h"
-#include "mixer/output_stream.h"
 #include "replay/tempo.h"
 #include "replay/track_channel.h"
 

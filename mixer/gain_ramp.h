@@ -7,7 +7,7 @@
 #include "mixer/frame_loops.h"
 #include "mixer/lanes.h"
 #include "mixer/mixer_voice.h"
-#include "mixer/output_stream.h"
+#include "mixer/block_renderer.h"
 #include "mixer/frame_kernels.h"
 #include "mixer/voice_position.h"
 
@@ -26,10 +26,9 @@ constexpr double RAMP_GAIN_SCALE = 255.0;
 constexpr double RAMP_FIXED_SCALE = 256.0;
 constexpr int32_t RAMP_LENGTH_LIMIT = 128;  // the longest ramp the exact-sum reasoning covers
 
-// Ramp gains stay below this many 1/255 steps: then every running gain of a ramp (a float
-// start plus up to ramp_frames float steps, all multiples of 2^-40 and below 2^10) is exact
-// in double precision, so the gain of frame i is start + i x step however it is summed, and
-// a settled ramp gain written back after a frame without steps is the value it was.
+// Below this many 1/255 steps every running gain of a ramp is exact in double precision
+// (docs/exactness.md, "Ramp gains that sum exactly"; checked by
+// MixVoicesDifferential.MatchesTheReferenceMixerOnRandomVoiceSets).
 constexpr int32_t EXACT_RAMP_GAIN_LIMIT = 1 << 14;
 
 inline bool ramp_sums_exactly(const MixerVoice* voice)

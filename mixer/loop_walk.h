@@ -21,8 +21,9 @@ namespace {
 // The frames from a position inside the loop (not below frame 0, below the loop end) to the
 // loop end. A whole turn of the loop takes the same number of frames (turn), give or take
 // one, so for most positions the count follows from comparing the distance with the counts'
-// thresholds, without a division (docs/exactness.md, "A turn of the loop"); the others are
-// counted as count_frames counts them.
+// thresholds, without a division; the others are counted as count_frames counts them
+// (docs/exactness.md, "A turn of the loop"; checked by
+// MixVoicesDifferential.MatchesTheReferenceMixerOnRandomVoiceSets).
 class TurnCount {
 public:
     TurnCount(const ForwardLoop& loop, int32_t limit)
@@ -30,8 +31,8 @@ public:
     {
         if (step_.s >= SMALL_COUNT_STEP) return;  // no thresholds: every count divides
         const int64_t s = int64_t(step_.s);
-        turn_ = int64_t(
-            count_frames(uint64_t(loop.loop_length) << (32 - COUNT_SHIFT), step_, limit));
+        turn_ =
+            int64_t(count_frames(uint64_t(loop.loop_length) << (32 - COUNT_SHIFT), step_, limit));
         fewest_ = (turn_ - 2) * s;  // a distance above: turn - 1 frames or more
         fewer_ = (turn_ - 1) * s;   // above: turn or more
         same_ = turn_ * s;          // above: turn + 1

@@ -33,7 +33,8 @@ struct Segment {
 namespace {
 
 // ceil(d / s) for a distance d in 1/2^24 frame; any value above limit when it is above limit
-// (docs/exactness.md, "Counting frames").
+// (docs/exactness.md, "Counting frames"; checked by
+// MixVoicesDifferential.MatchesTheReferenceMixerOnRandomVoiceSets).
 inline uint64_t count_frames(uint64_t d, const CountingStep& step, int32_t limit)
 {
     const uint64_t s = step.s;
