@@ -86,8 +86,7 @@ inline Float4 two_frame_gains(SteadyGains gains)
 }
 
 // Fixed gains, frames in pairs, four frames at a time.
-inline uint64_t mix_steady(float* out, int32_t pairs, const SampleCursor& cursor,
-                           SteadyGains gains)
+inline uint64_t mix_steady(float* out, int32_t pairs, const SampleCursor& cursor, SteadyGains gains)
 {
     if (pairs <= 0) return cursor.position;
     const Stride stride = stride_of(cursor.advance);

@@ -108,10 +108,10 @@ void pass_silent_voice(MixerVoice* voice, int32_t frame_count)
         const TurnCount turns(loop, frame_count);
         uint64_t position = pack_position(voice->position, voice->position_fraction);
         if (whole_frames(position) < 0) position = 0;
-        const uint64_t k = turns.inside(position) ? turns.frames_to_end(position, frame_count)
-                                                  : frames_to_forward_end(position, voice->sample,
-                                                                          loop.loop_end, loop.step,
-                                                                          frame_count);
+        const uint64_t k = turns.inside(position)
+                               ? turns.frames_to_end(position, frame_count)
+                               : frames_to_forward_end(position, voice->sample, loop.loop_end,
+                                                       loop.step, frame_count);
         const auto skip = [advance](uint64_t at, int32_t n) { return skip_frames(at, advance, n); };
         store_position(voice, walk_forward_loop(position, frame_count, k, loop, turns, skip));
         return;

@@ -1,6 +1,6 @@
 // The baseline per-pixel loops, four pixels at a time with SSE2 where the machine has it, and
-// the choice of the set the rasteriser runs (platform/instruction_sets.h). Black stays black when multiplied, and most of
-// what the intro tints is black: such groups of four are skipped.
+// the choice of the set the rasteriser runs (platform/instruction_sets.h). Black stays black when
+// multiplied, and most of what the intro tints is black: such groups of four are skipped.
 #include "platform/soft/soft_pixel_loops.h"
 
 #include <algorithm>
