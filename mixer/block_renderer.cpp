@@ -63,9 +63,9 @@ void reset_playback(Song* song)
 
     // The loader keeps channel_count within the track channels; the bound only guards the
     // array against a hand-made Song.
-    int32_t channels = song->channel_count;
-    if (channels > TRACK_CHANNELS) channels = TRACK_CHANNELS;
-    for (int32_t t = 0; t < channels; ++t) {
+    int32_t tracks = song->channel_count;
+    if (tracks > TRACK_CHANNELS) tracks = TRACK_CHANNELS;
+    for (int32_t t = 0; t < tracks; ++t) {
         track_channels[t] = {};
         track_channels[t].voice = &voice_pool[t];
     }

@@ -29,7 +29,8 @@ void reset_playback(Song* song);
 void allocate_playback_buffers();
 void free_playback_buffers();
 void fill_block();
-// One block of the song's ticks, as fill_block renders it: the tick function whenever a tick's
+// One block of the song's ticks, as fill_block renders it (a tick's samples_per_tick and
+// tick_samples_left count frames, as everything here does): the tick function whenever a tick's
 // frames are done (a tempo it sets already counts), and mix(done, n) for the n frames from
 // frame done of the block up to the next tick start or the block's end. A tick that straddles
 // two blocks goes on in the next.

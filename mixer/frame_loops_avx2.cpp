@@ -188,7 +188,7 @@ inline uint64_t mix_ramped_exactly_by_eight(float* out, int32_t frame_count,
     const uint64_t position = advance_position(cursor.position, cursor.advance);
     const Stride stride = stride_of(cursor.advance);
     const Double2 steps = ramp.steps;
-    // The gains of frames 1 to 8, then eight frames on in each pass.
+    // The gains of frames 1 to 8, then eight frames on in each round.
     Double4 lane_gains[4];
     set_lane_gains(lane_gains, ramp, 1);
     const Double4 eight_steps = {8.0 * steps[0], 8.0 * steps[1], 8.0 * steps[0], 8.0 * steps[1]};

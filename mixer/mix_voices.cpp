@@ -95,7 +95,7 @@ void mix_voice(const FrameLoops& loops, MixerVoice* voice, float* out, int32_t f
 
 // A silent voice adds nothing, yet moves on through its sample segment after segment exactly
 // as when it is mixed, so that a later gain finds it where a mixed voice would be.
-void pass_silent_voice(MixerVoice* voice, int32_t frame_count)
+void walk_silent_voice(MixerVoice* voice, int32_t frame_count)
 {
     voice->ramp_target_left = 0;
     voice->ramp_target_right = 0;
@@ -127,7 +127,7 @@ void pass_silent_voice(MixerVoice* voice, int32_t frame_count)
     }
 }
 
-[[gnu::always_inline]] inline void mix_or_pass(const FrameLoops& loops, MixerVoice* voice,
+[[gnu::always_inline]] inline void mix_or_walk(const FrameLoops& loops, MixerVoice* voice,
                                                float* out, int32_t frame_count)
 {
     if (voice->sample == nullptr) return;
@@ -136,7 +136,7 @@ void pass_silent_voice(MixerVoice* voice, int32_t frame_count)
     else if (voice->released)
         voice->sample = nullptr;  // nothing will hear where it is
     else
-        pass_silent_voice(voice, frame_count);
+        walk_silent_voice(voice, frame_count);
 }
 
 }  // namespace
@@ -145,11 +145,11 @@ void mix_voices(float* out, int32_t frame_count)
 {
     if (frame_count <= 0) return;
     const FrameLoops& loops = frame_loops();
-    for (int v = 0; v < MIXED_VOICES; ++v) mix_or_pass(loops, &voice_pool[v], out, frame_count);
+    for (int v = 0; v < MIXED_VOICES; ++v) mix_or_walk(loops, &voice_pool[v], out, frame_count);
 }
 
 void mix_one_voice(int32_t v, float* out, int32_t frame_count)
 {
     if (frame_count <= 0) return;
-    mix_or_pass(frame_loops(), &voice_pool[v], out, frame_count);
+    mix_or_walk(frame_loops(), &voice_pool[v], out, frame_count);
 }
