@@ -8,10 +8,11 @@
 
 namespace {
 
-// The last pixels of each run.
+// The last pixels of each run: looked up once, not on every run.
 const PixelLoops& baseline()
 {
-    return loops_for<PixelLoops, InstructionSet::BASELINE>();
+    static const PixelLoops& loops = loops_for<PixelLoops, InstructionSet::BASELINE>();
+    return loops;
 }
 
 // (t × 257) >> 16 with t = d × f + 128 is exactly round(d × f / 255) for bytes. The unpacks
