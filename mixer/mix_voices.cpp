@@ -93,6 +93,23 @@ void mix_voice(const FrameLoops& loops, MixerVoice* voice, float* out, int32_t f
     }
 }
 
+// The common silent voice: moving forward through a forward loop, wrapping again and again
+// when the loop is short, through the turn's thresholds without a division per segment.
+void walk_silent_loop(MixerVoice* voice, int32_t frame_count)
+{
+    const uint64_t advance = pack_position(voice->step, voice->step_fraction);
+    const ForwardLoop loop = forward_loop(voice, counting_step(voice));
+    const TurnCount turns(loop, frame_count);
+    uint64_t position = pack_position(voice->position, voice->position_fraction);
+    if (whole_frames(position) < 0) position = 0;
+    const uint64_t k =
+        turns.inside(position)
+            ? turns.frames_to_end(position, frame_count)
+            : frames_to_forward_end(position, voice->sample, loop.loop_end, loop.step, frame_count);
+    const auto skip = [advance](uint64_t at, int32_t n) { return skip_frames(at, advance, n); };
+    store_position(voice, walk_forward_loop(position, frame_count, k, loop, turns, skip));
+}
+
 // A silent voice adds nothing, yet moves on through its sample segment after segment exactly
 // as when it is mixed, so that a later gain finds it where a mixed voice would be.
 void walk_silent_voice(MixerVoice* voice, int32_t frame_count)
@@ -102,20 +119,8 @@ void walk_silent_voice(MixerVoice* voice, int32_t frame_count)
     voice->ramp_step_left = 0.0f;
     voice->ramp_step_right = 0.0f;
     if (walks_forward_loop(voice) && voice->step >= 0 &&
-        (voice->step != 0 || voice->step_fraction != 0)) {
-        const uint64_t advance = pack_position(voice->step, voice->step_fraction);
-        const ForwardLoop loop = forward_loop(voice, counting_step(voice));
-        const TurnCount turns(loop, frame_count);
-        uint64_t position = pack_position(voice->position, voice->position_fraction);
-        if (whole_frames(position) < 0) position = 0;
-        const uint64_t k = turns.inside(position)
-                               ? turns.frames_to_end(position, frame_count)
-                               : frames_to_forward_end(position, voice->sample, loop.loop_end,
-                                                       loop.step, frame_count);
-        const auto skip = [advance](uint64_t at, int32_t n) { return skip_frames(at, advance, n); };
-        store_position(voice, walk_forward_loop(position, frame_count, k, loop, turns, skip));
-        return;
-    }
+        (voice->step != 0 || voice->step_fraction != 0))
+        return walk_silent_loop(voice, frame_count);
     const CountingStep& counting = counting_step(voice);
     for (int32_t left = frame_count; left > 0;) {
         const Segment segment = plan_segment(voice, counting, left);
