@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "mixer/output_stream.h"
+#include "mixer/output_format.h"
 #include "replay/effects.h"
 #include "replay/track_channel.h"
 
