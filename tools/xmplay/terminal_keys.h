@@ -1,7 +1,7 @@
 // Keys from the terminal for xmplay. Standard input, when it is a terminal, is put into a mode
 // that hands out each key at once and echoes nothing; the terminal is put back as it was on
-// every way out: the end of the keys, exit, SIGHUP, SIGINT and SIGTERM (at once, in the handler), and
-// a suspended job (put back at the stop, keys again once the job goes on).
+// every way out: the end of the keys, exit, SIGHUP, SIGINT and SIGTERM (at once, in the handler),
+// and a suspended job (put back at the stop, keys again once the job goes on).
 #pragma once
 
 enum class KeyAction {

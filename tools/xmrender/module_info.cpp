@@ -84,8 +84,8 @@ void print_json(const Song* song, const ModuleHeader& header, const SongEnd& end
         song->pattern_slots, song->instrument_count, count_samples(song), song->song_length,
         song->restart_position, (song->flags & LINEAR_FREQUENCY_TABLE) ? "true" : "false",
         song->default_speed, song->default_bpm, json_instruments(song).c_str(),
-        json_shortfall(song).c_str(), PASS_CUT_BY[size_t(end.cut)], double(end.frames) / OUTPUT_RATE,
-        static_cast<long long>(end.frames));
+        json_shortfall(song).c_str(), PASS_CUT_BY[size_t(end.cut)],
+        double(end.frames) / OUTPUT_RATE, static_cast<long long>(end.frames));
 }
 
 std::string duration_text(int64_t frames)
