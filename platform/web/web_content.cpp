@@ -2,6 +2,8 @@
 // before the program starts (introPage.content), copied into the program's memory.
 #include <emscripten/em_asm.h>
 
+#include <cstddef>
+
 #include "assets/content_block.h"
 
 const uint8_t* intro_content_block(int32_t* size)
