@@ -17,25 +17,23 @@ char page_text_storage[PAGE_TEXT_LENGTH + 1];
 char scroll_text_storage[SCROLL_TEXT_LIMIT + 1];
 char name_storage[INTRO_NAME_LIMIT + 1];
 
+// The big streams' records, which unpack_assets unpacks (stream k in record k - 1); the module's
+// storage is allocated once its size is known.
 PackedAsset picture_record = {"intro_picture", nullptr, 0, picture_storage, 0, 0};
 PackedAsset font_record = {"scroll_font", nullptr, 0, font_storage, 0, 0};
 PackedAsset module_record = {"intro_module", nullptr, 0, nullptr, 0, 0};
+PackedAsset* const STREAM_RECORDS[CONTENT_STREAM_COUNT] = {nullptr, &picture_record, &font_record,
+                                                           &module_record};
 
-// Where each entry of CONTENT_ENTRIES goes: storage for a small one, unpacked at once, or the
-// record of a big one, which unpack_assets unpacks.
-struct EntryTarget {
-    uint8_t* storage;
-    PackedAsset* record;
-};
-
-const EntryTarget ENTRY_TARGETS[CONTENT_ENTRY_COUNT] = {
-    {palette_storage, nullptr},
-    {nullptr, &picture_record},
-    {nullptr, &font_record},
-    {reinterpret_cast<uint8_t*>(page_text_storage), nullptr},
-    {reinterpret_cast<uint8_t*>(scroll_text_storage), nullptr},
-    {reinterpret_cast<uint8_t*>(name_storage), nullptr},
-    {nullptr, &module_record},
+// Where each small entry goes, in the order of CONTENT_ENTRIES (null for a big one).
+uint8_t* const SMALL_ENTRY_STORAGE[CONTENT_ENTRY_COUNT] = {
+    palette_storage,
+    nullptr,
+    nullptr,
+    reinterpret_cast<uint8_t*>(page_text_storage),
+    reinterpret_cast<uint8_t*>(scroll_text_storage),
+    reinterpret_cast<uint8_t*>(name_storage),
+    nullptr,
 };
 
 uint32_t read_u32(const uint8_t* at)
@@ -43,23 +41,49 @@ uint32_t read_u32(const uint8_t* at)
     return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
 }
 
-// True when the block's header is whole and every entry's sizes fit its limits and the block.
+uint32_t entry_size(const uint8_t* block, int32_t entry)
+{
+    return read_u32(block + 8 + 4 * entry);
+}
+
+uint32_t packed_stream_size(const uint8_t* block, int32_t stream)
+{
+    return read_u32(block + 8 + 4 * (CONTENT_ENTRY_COUNT + stream));
+}
+
+// True when the block's header is whole, every entry's size within its limits and the
+// streams within the block.
 bool block_is_sound(const uint8_t* block, int32_t size)
 {
     if (block == nullptr || size < CONTENT_HEADER_SIZE ||
         std::memcmp(block, CONTENT_BLOCK_MAGIC, sizeof(CONTENT_BLOCK_MAGIC)) != 0 ||
         read_u32(block + 4) != uint32_t(CONTENT_ENTRY_COUNT))
         return false;
-    uint64_t stored_total = CONTENT_HEADER_SIZE;
     for (int32_t i = 0; i < CONTENT_ENTRY_COUNT; ++i) {
-        const ContentEntry& entry = CONTENT_ENTRIES[i];
-        const uint32_t entry_size = read_u32(block + 8 + 8 * i);
-        const uint32_t stored_size = read_u32(block + 12 + 8 * i);
-        if (entry_size < uint32_t(entry.min_size) || entry_size > uint32_t(entry.max_size))
+        const uint32_t bytes = entry_size(block, i);
+        if (bytes < uint32_t(CONTENT_ENTRIES[i].min_size) ||
+            bytes > uint32_t(CONTENT_ENTRIES[i].max_size))
             return false;
-        stored_total += stored_size;
     }
-    return stored_total <= uint64_t(size);
+    return content_block_length(block) <= size;
+}
+
+// Unpacks the small entries' stream and hands each entry its part.
+void take_small_entries(const uint8_t* block, const uint8_t* packed)
+{
+    uint8_t unpacked[PALETTE_FILE_SIZE + PAGE_TEXT_LENGTH + SCROLL_TEXT_LIMIT + INTRO_NAME_LIMIT];
+    int32_t total = 0;
+    for (int32_t i = 0; i < CONTENT_ENTRY_COUNT; ++i) {
+        if (SMALL_ENTRY_STORAGE[i] != nullptr) total += int32_t(entry_size(block, i));
+    }
+    unpack_asset(packed, int32_t(packed_stream_size(block, SMALL_ENTRIES)), stream_shape(),
+                 unpacked, total);
+    int32_t at = 0;
+    for (int32_t i = 0; i < CONTENT_ENTRY_COUNT; ++i) {
+        if (SMALL_ENTRY_STORAGE[i] == nullptr) continue;
+        std::memcpy(SMALL_ENTRY_STORAGE[i], unpacked + at, entry_size(block, i));
+        at += int32_t(entry_size(block, i));
+    }
 }
 
 }  // namespace
@@ -76,7 +100,7 @@ int32_t intro_module_size = 0;
 int32_t content_block_length(const uint8_t* block)
 {
     uint64_t length = CONTENT_HEADER_SIZE;
-    for (int32_t i = 0; i < CONTENT_ENTRY_COUNT; ++i) length += read_u32(block + 12 + 8 * i);
+    for (int32_t k = 0; k < CONTENT_STREAM_COUNT; ++k) length += packed_stream_size(block, k);
     return length > uint64_t(INT32_MAX) ? 0 : int32_t(length);
 }
 
@@ -88,22 +112,21 @@ void take_content()
     int32_t size = 0;
     const uint8_t* block = intro_content_block(&size);
     if (!block_is_sound(block, size)) return;
-    const uint8_t* stored = block + CONTENT_HEADER_SIZE;
-    for (int32_t i = 0; i < CONTENT_ENTRY_COUNT; ++i) {
-        const int32_t entry_size = int32_t(read_u32(block + 8 + 8 * i));
-        const int32_t stored_size = int32_t(read_u32(block + 12 + 8 * i));
-        const EntryTarget& target = ENTRY_TARGETS[i];
-        if (target.storage != nullptr) {
-            unpack_asset(stored, stored_size, stream_shape(), target.storage, entry_size);
-        } else {
-            PackedAsset& record = *target.record;
-            if (record.unpacked == nullptr) record.unpacked = new uint8_t[size_t(entry_size)];
-            record.packed = stored;
-            record.packed_size = stored_size;
-            record.size = entry_size;
-            record.row_length = CONTENT_ENTRIES[i].row_length;
+    const uint8_t* packed = block + CONTENT_HEADER_SIZE;
+    take_small_entries(block, packed);
+    for (int32_t k = 0; k < CONTENT_STREAM_COUNT; ++k) {
+        const int32_t packed_size = int32_t(packed_stream_size(block, k));
+        if (STREAM_RECORDS[k] != nullptr) {
+            PackedAsset& record = *STREAM_RECORDS[k];
+            for (int32_t i = 0; i < CONTENT_ENTRY_COUNT; ++i) {
+                if (CONTENT_ENTRIES[i].stream == k) record.size = int32_t(entry_size(block, i));
+            }
+            if (record.unpacked == nullptr) record.unpacked = new uint8_t[size_t(record.size)];
+            record.packed = packed;
+            record.packed_size = packed_size;
+            record.row_length = CONTENT_STREAM_SHAPES[k];
         }
-        stored += stored_size;
+        packed += packed_size;
     }
     intro_module = module_record.unpacked;
     intro_module_size = module_record.size;

@@ -19,7 +19,7 @@ std::vector<uint8_t> pack_content(const std::string& folder, std::string* error)
 {
     std::vector<uint8_t> header(std::begin(CONTENT_BLOCK_MAGIC), std::end(CONTENT_BLOCK_MAGIC));
     append_u32(&header, uint32_t(CONTENT_ENTRY_COUNT));
-    std::vector<uint8_t> stored;
+    std::vector<std::vector<uint8_t>> streams(CONTENT_STREAM_COUNT);
     for (const ContentEntry& entry : CONTENT_ENTRIES) {
         const std::string path = folder + "/" + entry.file;
         std::ifstream in(path, std::ios::binary);
@@ -34,12 +34,18 @@ std::vector<uint8_t> pack_content(const std::string& folder, std::string* error)
                      " expected";
             return {};
         }
-        const std::vector<uint8_t> bytes = pack_asset(
-            raw, entry.row_length == 0 ? stream_shape() : bitmap_shape(entry.row_length));
         append_u32(&header, uint32_t(raw.size()));
-        append_u32(&header, uint32_t(bytes.size()));
-        stored.insert(stored.end(), bytes.begin(), bytes.end());
+        streams[size_t(entry.stream)].insert(streams[size_t(entry.stream)].end(), raw.begin(),
+                                             raw.end());
     }
-    header.insert(header.end(), stored.begin(), stored.end());
+    std::vector<uint8_t> packed;
+    for (int32_t k = 0; k < CONTENT_STREAM_COUNT; ++k) {
+        const int32_t row_length = CONTENT_STREAM_SHAPES[k];
+        const std::vector<uint8_t> bytes = pack_asset(
+            streams[size_t(k)], row_length == 0 ? stream_shape() : bitmap_shape(row_length));
+        append_u32(&header, uint32_t(bytes.size()));
+        packed.insert(packed.end(), bytes.begin(), bytes.end());
+    }
+    header.insert(header.end(), packed.begin(), packed.end());
     return header;
 }
