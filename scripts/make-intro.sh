@@ -2,7 +2,10 @@
 # Makes your own intro: the intro with your name in its logo, title and question, your four
 # pages, your scroller text and your XM tune, for Linux, Windows and the web.
 # Usage: scripts/make-intro.sh [--name NAME] [--pages FILE] [--scroller FILE] [--tune FILE.xm]
-#                              [--video] --out DIR [--force]
+#                              [--sheet FILE.png] [--video] --out DIR [--force]
+#        scripts/make-intro.sh [--name NAME] [--pages FILE] ... --sheet FILE.png
+# --sheet draws the logo and the four pages as the intro shows them into one picture; without
+# --out that is all it does, in a second once the asset generator is built.
 # What is left out keeps the intro's own. DIR receives `intro` (Linux), `intro.exe` (Windows),
 # `site/` (the web page and its files), `content/` (the content folder the three carry) and,
 # with --video, `intro.mp4` (the first 10 s with the sound). A bad input is told in one line
@@ -23,7 +26,7 @@ windows_limit=65536
 
 usage() {
   echo "usage: scripts/$me [--name NAME] [--pages FILE] [--scroller FILE] [--tune FILE.xm]" \
-       "[--video] --out DIR [--force]" >&2
+       "[--sheet FILE.png] [--video] (--out DIR [--force] | --sheet FILE.png)" >&2
   exit 2
 }
 fail() { echo "$me: $*" >&2; exit 1; }
@@ -36,9 +39,11 @@ tune=$top/assets/intro_module.xm
 out=""
 force=false
 video=false
+sheet=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --name | --pages | --scroller) [ $# -ge 2 ] || usage; generator_options+=("$1" "$2"); shift ;;
+    --sheet) [ $# -ge 2 ] || usage; generator_options+=("$1" "$2"); sheet=$2; shift ;;
     --tune) [ $# -ge 2 ] || usage; tune=$2; shift ;;
     --out) [ $# -ge 2 ] || usage; out=$(realpath -m -- "$2"); shift ;;
     --force) force=true ;;
@@ -47,13 +52,13 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-[ -n "$out" ] || usage
+[ -n "$out" ] || [ -n "$sheet" ] || usage
 
 build=$top/build-intro
-case "$out/" in
+[ -n "$out" ] && case "$out/" in
   "$build"/*) fail "$out: is inside $build, the script's own folder: choose another --out" ;;
 esac
-if [ -e "$out" ] || [ -L "$out" ]; then
+if [ -n "$out" ] && { [ -e "$out" ] || [ -L "$out" ]; }; then
   [ -d "$out" ] || fail "$out: exists and is not a folder"
   if [ -n "$(ls -A "$out")" ] && ! $force; then
     fail "$out: exists and is not empty (--force writes over an earlier intro there)"
@@ -65,7 +70,7 @@ mkdir -p "$build/runs"
 # This run's own folder: what it makes waits there until everything is made.
 run=$(mktemp -d "$build/runs/run.XXXXXX")
 trap 'rm -rf "$run"' EXIT
-trap 'echo "$me: interrupted; nothing was written into $out" >&2; exit 130' INT TERM
+trap 'echo "$me: interrupted; nothing was written into ${out:-any folder}" >&2; exit 130' INT TERM
 log=$run/make-intro.log
 # A step's output goes to the log, which is shown when the step fails.
 quietly() {
@@ -107,6 +112,26 @@ build_templates() {
   quietly env JOBS="$jobs" scripts/web.sh --build-only --build "$web"
   mv "$stamp.next" "$stamp"
 }
+
+# The sheet alone needs only the asset generator, whose build is the native template build's
+# first step.
+if [ -z "$out" ]; then
+  exec 9>"$build/templates.lock"
+  flock 9
+  if [ ! -x "$native/tools/assetgen/assetgen" ]; then
+    echo "$me: building the asset generator"
+    scripts/install-packages.sh scripts/packages-run.txt scripts/packages-make-intro.txt
+    quietly cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DINTRO_TESTS=OFF \
+      -DINTRO_ASSETGEN=ON
+    quietly cmake --build "$native" -j"${JOBS:-$(nproc)}" --target assetgen
+  fi
+  if ! message=$(cd "$caller" && "$native/tools/assetgen/assetgen" \
+      "${generator_options[@]}" --tune "$tune" 2>&1 >/dev/null); then
+    fail "${message#assetgen: }"
+  fi
+  echo "$me: the sheet is in $sheet"
+  exit 0
+fi
 
 # Every run uses the templates under a shared lock; building them takes it alone, so a run
 # that finds them being built waits, and none is rebuilt while another run reads it.
