@@ -17,6 +17,7 @@ struct LogoFit {
     double y_scale = 1.0;
     double pen = 0.0;  // x of the first letter's pen
     double condensed = 0.0;
+    double width_share = 1.0;  // the drawn capitals' width against the title's room
     bool font_opened = false;
 };
 LogoFit fit_logo(const std::string& name);
