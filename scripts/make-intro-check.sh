@@ -14,6 +14,7 @@
 # Wine its Windows program plays those bytes (scripts/windows-check.sh) and its Direct3D 9
 # frames are the native ones (scripts/windows-frames.sh); in headless Chromium its site's
 # frame equals its native frame and its first seconds of sound the native render (tests/web).
+# A --logo picture of blocks of colour must show in the native frame in those colours.
 # Needs build/ as scripts/setup.sh test configures it (for made_intro_tests).
 # Usage: scripts/make-intro-check.sh OUT_DIR
 set -euo pipefail
@@ -58,6 +59,8 @@ printf 'bye #\n' > pause.txt
 # A four-channel ProTracker module: a title, 31 empty samples, the order list and its tag.
 { head -c 950 /dev/zero; printf '\001\000'; head -c 128 /dev/zero; printf 'M.K.'
   head -c 1024 /dev/zero; } > song.mod
+# A PNG wider than the logo: the signature and a header are all that is read of it.
+python3 -c "import struct, sys, zlib; sys.stdout.buffer.write(b'\x89PNG\r\n\x1a\n' + struct.pack('>I', 13) + b'IHDR' + struct.pack('>IIBBBBB', 600, 100, 8, 2, 0, 0, 0) + struct.pack('>I', zlib.crc32(b'IHDR' + struct.pack('>IIBBBBB', 600, 100, 8, 2, 0, 0, 0))))" > wide.png
 dir=$out/earlier
 mkdir -p "$dir"
 echo "an earlier intro" > "$dir/intro"
@@ -80,6 +83,8 @@ cases=(
   "damaged.xm: damaged or unsupported Extended Module|--tune damaged.xm"
   "comma.txt: not an Extended Module|--tune comma.txt"
   "song.mod: a ProTracker module, not an Extended Module: convert it with a tracker|--tune song.mod"
+  "comma.txt: not a PNG picture|--logo comma.txt"
+  "wide.png: 600 x 100 pixels; the logo holds at most 512 x 179|--logo wide.png"
 )
 for entry in "${cases[@]}"; do
   expected="make-intro.sh: ${entry%%|*}"
@@ -164,6 +169,55 @@ elif ! grep -q "intro.exe is .* bytes, .* times the 65,536 of a 64k intro; the t
 else
   grep "times the 65,536" "$out/big.log"
 fi
+
+# A logo picture of our own: three blocks of colour (and a white spot, where a glint goes),
+# which the frame must show in their colours.
+python3 - "$out/inputs/logo.png" <<'PYTHON'
+import struct, sys, zlib
+width, height, blocks = 300, 120, [(255, 0, 0), (0, 200, 0), (40, 40, 255)]
+def pixel(x, y):
+    return (255, 255, 255) if 140 <= x < 160 and 50 <= y < 70 else blocks[x // 100]
+rows = b''.join(b'\0' + b''.join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+open(sys.argv[1], 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width,
+    height, 8, 2, 0, 0, 0)) + chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+PYTHON
+"$make_intro" --logo "$out/inputs/logo.png" --out "$out/logo" >"$out/logo.log" 2>&1 ||
+  failed "--logo: $(cat "$out/logo.log")"
+"$top/build-intro/native/tools/assetpack/assetpack" --content "$out/logo/content" "$out/logo.block"
+objcopy --update-section intro_content="$out/logo.block" \
+  "$top/build-intro/native/tools/intro-capture/intro-capture-template" "$out/logo-capture"
+"$out/logo-capture" --frames 1 --out "$out/logo-frames" >/dev/null
+# The picture lies centred in the logo (x 106, y 29 of it), which the frame shows from (140, 15),
+# its 180 rows in 170: the blocks' lower middles land on row 137.
+python3 - "$out/logo-frames/frame_00001.png" <<'PYTHON' || failed "--logo: the frame does not show the picture"
+import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+width, height, depth, kind = struct.unpack('>IIBB', data[16:26])
+assert (depth, kind) == (8, 2), 'an 8-bit RGB PNG expected'
+at, packed = 8, b''
+while at < len(data):
+    length, name = struct.unpack('>I4s', data[at:at + 8])
+    if name == b'IDAT':
+        packed += data[at + 8:at + 8 + length]
+    at += 12 + length
+raw, stride, rows, previous = zlib.decompress(packed), width * 3, [], bytearray(width * 3)
+for y in range(height):
+    line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
+    kind, row = line[0], bytearray(line[1:])
+    for i in range(stride):
+        a = row[i - 3] if i >= 3 else 0
+        b, c = previous[i], previous[i - 3] if i >= 3 else 0
+        p = a + b - c
+        nearest = a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else b if abs(p - b) <= abs(p - c) else c
+        row[i] = (row[i] + [0, a, b, (a + b) // 2, nearest][kind]) & 0xFF
+    rows.append(row)
+    previous = row
+for x, colour in ((296, (255, 0, 0)), (396, (0, 200, 0)), (496, (40, 40, 255))):
+    shown = tuple(rows[137][3 * x:3 * x + 3])
+    assert shown == colour, f'({x}, 137) is {shown}, {colour} expected'
+PYTHON
 
 # The same content by a full build of each target.
 full=$out/full

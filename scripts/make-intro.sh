@@ -2,10 +2,11 @@
 # Makes your own intro: the intro with your name in its logo, title and question, your four
 # pages, your scroller text and your XM tune, for Linux, Windows and the web.
 # Usage: scripts/make-intro.sh [--name NAME] [--pages FILE] [--scroller FILE] [--tune FILE.xm]
-#                              [--sheet FILE.png] [--video] --out DIR [--force]
+#                              [--logo FILE.png] [--sheet FILE.png] [--video] --out DIR [--force]
 #        scripts/make-intro.sh [--name NAME] [--pages FILE] ... --sheet FILE.png
-# --sheet draws the logo and the four pages as the intro shows them into one picture; without
-# --out that is all it does, in a second once the asset generator is built.
+# --logo puts a picture of your own (a PNG of up to 512 x 179 pixels) in place of the logo
+# drawn from the name. --sheet draws the logo and the four pages as the intro shows them into
+# one picture; without --out that is all it does, in a second once the asset generator is built.
 # What is left out keeps the intro's own. DIR receives `intro` (Linux), `intro.exe` (Windows),
 # `site/` (the web page and its files), `content/` (the content folder the three carry) and,
 # with --video, `intro.mp4` (the first 10 s with the sound). A bad input is told in one line
@@ -26,7 +27,7 @@ windows_limit=65536
 
 usage() {
   echo "usage: scripts/$me [--name NAME] [--pages FILE] [--scroller FILE] [--tune FILE.xm]" \
-       "[--sheet FILE.png] [--video] (--out DIR [--force] | --sheet FILE.png)" >&2
+       "[--logo FILE.png] [--sheet FILE.png] [--video] (--out DIR [--force] | --sheet FILE.png)" >&2
   exit 2
 }
 fail() { echo "$me: $*" >&2; exit 1; }
@@ -42,7 +43,8 @@ video=false
 sheet=""
 while [ $# -gt 0 ]; do
   case "$1" in
-    --name | --pages | --scroller) [ $# -ge 2 ] || usage; generator_options+=("$1" "$2"); shift ;;
+    --name | --pages | --scroller | --logo) [ $# -ge 2 ] || usage
+      generator_options+=("$1" "$2"); shift ;;
     --sheet) [ $# -ge 2 ] || usage; generator_options+=("$1" "$2"); sheet=$2; shift ;;
     --tune) [ $# -ge 2 ] || usage; tune=$2; shift ;;
     --out) [ $# -ge 2 ] || usage; out=$(realpath -m -- "$2"); shift ;;

@@ -112,6 +112,23 @@ constexpr Glint GLINTS[] = {{30, 16, 9}, {205, 14, 7}, {355, 66, 6}, {452, 108, 
 
 }  // namespace
 
+void draw_glint(RgbImage& logo, double gx, double gy, double size)
+{
+    int reach = static_cast<int>(size * 4);
+    for (int y = static_cast<int>(gy) - reach; y <= static_cast<int>(gy) + reach; ++y)
+        for (int x = static_cast<int>(gx) - reach; x <= static_cast<int>(gx) + reach; ++x) {
+            if (y > LOGO_LAST_ROW) continue;
+            blend_pixel(logo, x, y, Colour{1.0, 1.0, 0.95}, glint(x - gx, y - gy, size));
+        }
+}
+
+std::vector<double> glint_sizes()
+{
+    std::vector<double> sizes;
+    for (const Glint& g : GLINTS) sizes.push_back(g.size);
+    return sizes;
+}
+
 LogoFit fit_logo(const std::string& name)
 {
     LogoFit fit;
@@ -231,16 +248,13 @@ void draw_logo(RgbImage& picture, const std::string& name)
     }
 
     // Glints, spread over the drawn capitals as over a title that fills the room.
-    for (const Glint& g : GLINTS) {
-        const double gx = fit.pen + (g.x - PEN_START) * fit.width_share;
-        int reach = static_cast<int>(g.size * 4);
-        for (int y = static_cast<int>(g.y) - reach; y <= static_cast<int>(g.y) + reach; ++y)
-            for (int x = static_cast<int>(gx) - reach; x <= static_cast<int>(gx) + reach; ++x) {
-                if (y > LOGO_LAST_ROW) continue;
-                blend_pixel(logo, x, y, Colour{1.0, 1.0, 0.95}, glint(x - gx, y - g.y, g.size));
-            }
-    }
+    for (const Glint& g : GLINTS)
+        draw_glint(logo, fit.pen + (g.x - PEN_START) * fit.width_share, g.y, g.size);
+    put_logo(picture, logo);
+}
 
+void put_logo(RgbImage& picture, const RgbImage& logo)
+{
     for (int y = 0; y <= LOGO_LAST_ROW; ++y)
         for (int x = 0; x < LOGO_WIDTH; ++x)
             picture.pixels[static_cast<size_t>(y) * picture.width + x] =

@@ -15,6 +15,7 @@
 
 #include "assets/assets.h"
 #include "tools/assetgen/intro_name.h"
+#include "tools/assetgen/logo_picture.h"
 #include "tools/assetgen/picture.h"
 #include "tools/assetgen/scroll_font.h"
 #include "tools/assetgen/sheet.h"
@@ -34,6 +35,7 @@ struct Options {
     bool check = false;
     std::string folder;
     std::string sheet;  // empty: none
+    std::string logo;   // empty: drawn from the name
     std::string name = OWN_INTRO_NAME;
     std::string pages;     // empty: the intro's own
     std::string scroller;  // empty: the intro's own
@@ -65,7 +67,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: assetgen (--write DIR | --check DIR | --sheet FILE.png)... [--name NAME] "
-                 "[--pages FILE] [--scroller FILE] [--tune FILE.xm]\n");
+                 "[--pages FILE] [--scroller FILE] [--tune FILE.xm] [--logo FILE.png]\n");
     return USAGE_ERROR;
 }
 
@@ -78,7 +80,7 @@ bool parse_options(int argc, char** argv, Options& options)
     const Choice choices[] = {{"--write", &options.folder},      {"--check", &options.folder},
                               {"--name", &options.name},         {"--pages", &options.pages},
                               {"--scroller", &options.scroller}, {"--tune", &options.tune},
-                              {"--sheet", &options.sheet}};
+                              {"--sheet", &options.sheet},       {"--logo", &options.logo}};
     for (int i = 1; i < argc; i += 2) {
         const Choice* chosen = nullptr;
         for (const Choice& choice : choices)
@@ -131,7 +133,9 @@ bool make_content(const Options& options, std::vector<AssetFile>& files)
     } else if (!read_tune(options.tune, module)) {
         return false;
     }
-    PictureAssets picture = make_picture(options.name);
+    RgbImage logo;
+    if (!options.logo.empty() && !read_logo_picture(options.logo, logo, error)) return fail(error);
+    PictureAssets picture = make_picture(options.name, options.logo.empty() ? nullptr : &logo);
     if (!options.sheet.empty() && !write_sheet(options.sheet, picture, page_text, error))
         return fail(error);
 
