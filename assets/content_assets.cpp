@@ -1,6 +1,7 @@
 // The assets of assets/assets.h over storage that take_content fills from the program's
 // content block: the intro programs are built once, as templates, and every intro's content
 // is written into them as data (assets/content_block.h).
+#include <cstddef>
 #include <cstring>
 
 #include "assets/asset_unpacker.h"
@@ -43,12 +44,12 @@ uint32_t read_u32(const uint8_t* at)
 
 uint32_t entry_size(const uint8_t* block, int32_t entry)
 {
-    return read_u32(block + 8 + 4 * entry);
+    return read_u32(block + 8 + ptrdiff_t{4} * entry);
 }
 
 uint32_t packed_stream_size(const uint8_t* block, int32_t stream)
 {
-    return read_u32(block + 8 + 4 * (CONTENT_ENTRY_COUNT + stream));
+    return read_u32(block + 8 + ptrdiff_t{4} * (CONTENT_ENTRY_COUNT + stream));
 }
 
 // True when the block's header is whole, every entry's size within its limits and the

@@ -22,13 +22,13 @@ struct ContentEntry {
 };
 
 constexpr int32_t MODULE_SIZE_LIMIT = 1 << 28;  // bytes
-constexpr int32_t SMALL_ENTRIES = 0;           // the stream of the palette and the texts
+constexpr int32_t SMALL_ENTRIES = 0;            // the stream of the palette and the texts
 
 constexpr ContentEntry CONTENT_ENTRIES[] = {
     {"intro_palette.bin", SMALL_ENTRIES, PALETTE_FILE_SIZE, PALETTE_FILE_SIZE},
-    {"intro_picture.bin", 1, PICTURE_WIDTH * PICTURE_HEIGHT, PICTURE_WIDTH * PICTURE_HEIGHT},
-    {"scroll_font.bin", 2, SCROLL_FONT_WIDTH * SCROLL_FONT_HEIGHT,
-     SCROLL_FONT_WIDTH * SCROLL_FONT_HEIGHT},
+    {"intro_picture.bin", 1, PICTURE_WIDTH* PICTURE_HEIGHT, PICTURE_WIDTH* PICTURE_HEIGHT},
+    {"scroll_font.bin", 2, SCROLL_FONT_WIDTH* SCROLL_FONT_HEIGHT,
+     SCROLL_FONT_WIDTH* SCROLL_FONT_HEIGHT},
     {"page_text.txt", SMALL_ENTRIES, PAGE_TEXT_LENGTH, PAGE_TEXT_LENGTH},
     {"scroll_text.txt", SMALL_ENTRIES, 1, SCROLL_TEXT_LIMIT},
     {"intro_name.txt", SMALL_ENTRIES, 1, INTRO_NAME_LIMIT},

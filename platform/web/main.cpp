@@ -1,8 +1,8 @@
 // The web intro's entry point, on a worker of its own (the main function is proxied to a
 // pthread, so that the frame loop may block in Present and the question): the content is taken
-// from the site's content file (web_content.cpp), the big assets start unpacking (web_assets.cpp), frames that the software device presents go to the page's
-// canvas, then the driver runs as WinMain would run it. At the end the page is told the exit
-// code and how many threads still run.
+// from the site's content file (web_content.cpp), the big assets start unpacking (web_assets.cpp),
+// frames that the software device presents go to the page's canvas, then the driver runs as WinMain
+// would run it. At the end the page is told the exit code and how many threads still run.
 #include <emscripten/em_asm.h>
 
 #include "assets/content_block.h"

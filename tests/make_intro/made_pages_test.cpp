@@ -113,7 +113,8 @@ struct BandComparison {
 };
 
 template <typename Expected>
-BandComparison compare_band(const FrameImage& frame, const std::vector<bool>& open, Expected expected)
+BandComparison compare_band(const FrameImage& frame, const std::vector<bool>& open,
+                            Expected expected)
 {
     BandComparison result;
     for (int y = BAND_TOP; y < BAND_TOP + PAGE_SHOWN_ROWS; ++y) {
@@ -142,13 +143,12 @@ TEST_F(MadePages, EveryPageShowsItsExpectedText)
         FrameImage frame;
         ASSERT_TRUE(read_png(frame_path(number).c_str(), &frame)) << "frame " << number;
         ASSERT_EQ(frame.width, uint32_t(PAGE_SURFACE_WIDTH));
-        const BandComparison band =
-            compare_band(frame, sprites.of_frame(number), [&](int x, int row) {
-                return pages.at(x, PAGE_TEXT_TOP + PAGE_HEIGHT * page + row);
-            });
-        EXPECT_EQ(band.differing, 0) << "page " << page + 1 << ", frame " << number
-                                     << ": first at (" << band.first_x << ", " << band.first_y
-                                     << ")";
+        const BandComparison band = compare_band(
+            frame, sprites.of_frame(number),
+            [&](int x, int row) { return pages.at(x, PAGE_TEXT_TOP + PAGE_HEIGHT * page + row); });
+        EXPECT_EQ(band.differing, 0)
+            << "page " << page + 1 << ", frame " << number << ": first at (" << band.first_x << ", "
+            << band.first_y << ")";
         EXPECT_GT(band.compared_ink, 0) << "page " << page + 1 << " has no text to compare";
     }
 }
@@ -175,12 +175,13 @@ TEST_F(MadePages, TheSheetIsWhatTheFramesShow)
         }
         EXPECT_EQ(logo_differing, 0) << "the logo rows of frame " << number;
         const BandComparison band = compare_band(frame, open, [&](int x, int row) {
-            return sheet.pixels[size_t(SHEET_LOGO_ROWS + PAGE_SHOWN_ROWS * page + row) * sheet.width +
-                                size_t(x)];
+            return sheet
+                .pixels[size_t(SHEET_LOGO_ROWS + PAGE_SHOWN_ROWS * page + row) * sheet.width +
+                        size_t(x)];
         });
-        EXPECT_EQ(band.differing, 0) << "page " << page + 1 << ", frame " << number
-                                     << ": first at (" << band.first_x << ", " << band.first_y
-                                     << ")";
+        EXPECT_EQ(band.differing, 0)
+            << "page " << page + 1 << ", frame " << number << ": first at (" << band.first_x << ", "
+            << band.first_y << ")";
     }
 }
 

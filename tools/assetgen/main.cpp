@@ -1,8 +1,8 @@
 // assetgen: writes every embedded asset of the intro into a content folder (--write DIR), or
 // checks that the files in a folder are exactly what it would write (--check DIR), and with
-// --sheet FILE.png draws the logo and the four pages as the intro shows them into one picture. The intro's
-// own content by default; --name, --pages, --scroller and --tune put the user's in its place.
-// Every input is checked before anything is written; a bad one is told in one line,
+// --sheet FILE.png draws the logo and the four pages as the intro shows them into one picture. The
+// intro's own content by default; --name, --pages, --scroller and --tune put the user's in its
+// place. Every input is checked before anything is written; a bad one is told in one line,
 // "assetgen: PLACE: WORDS", with exit code 1.
 #include <cstdio>
 #include <cstring>

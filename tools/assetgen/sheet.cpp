@@ -25,8 +25,8 @@ int nearest_source(int i, int source, int destination)
 
 }  // namespace
 
-bool write_sheet(const std::string& path, const PictureAssets& picture, const std::string& laid_out_pages,
-                 std::string& error)
+bool write_sheet(const std::string& path, const PictureAssets& picture,
+                 const std::string& laid_out_pages, std::string& error)
 {
     std::vector<uint32_t> page(size_t{PAGE_SURFACE_WIDTH} * PAGE_SURFACE_HEIGHT, 0);
     blit_indexed_picture(picture.indices.data(), picture.palette_file.data(), PICTURE_WIDTH,
@@ -38,7 +38,8 @@ bool write_sheet(const std::string& path, const PictureAssets& picture, const st
     const Rect& from = logo_source_rect;
     const Rect& to = logo_dest_rect;
     for (int y = 0; y < to.bottom - to.top; ++y) {
-        const int source_y = from.top + nearest_source(y, from.bottom - from.top, to.bottom - to.top);
+        const int source_y =
+            from.top + nearest_source(y, from.bottom - from.top, to.bottom - to.top);
         for (int x = 0; x < to.right - to.left; ++x) {
             const int source_x =
                 from.left + nearest_source(x, from.right - from.left, to.right - to.left);
@@ -48,7 +49,8 @@ bool write_sheet(const std::string& path, const PictureAssets& picture, const st
     }
     for (int p = 0; p < TEXT_PAGES; ++p) {
         for (int r = 0; r < PAGE_SHOWN_ROWS; ++r) {
-            const uint32_t* row = &page[size_t(PAGE_TEXT_TOP + PAGE_HEIGHT * p + r) * PAGE_SURFACE_WIDTH];
+            const uint32_t* row =
+                &page[size_t(PAGE_TEXT_TOP + PAGE_HEIGHT * p + r) * PAGE_SURFACE_WIDTH];
             std::copy_n(row, SCREEN_WIDTH,
                         &sheet[size_t(LOGO_ROWS + PAGE_SHOWN_ROWS * p + r) * SCREEN_WIDTH]);
         }

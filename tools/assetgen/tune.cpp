@@ -71,8 +71,10 @@ std::vector<uint8_t> make_tune(const std::string& score_folder, std::string& err
 bool read_tune(const std::string& path, std::vector<uint8_t>& module)
 {
     if (is_protracker_module(path)) {
-        std::fprintf(stderr, "%s: %s: a ProTracker module, not an Extended Module: convert it "
-                     "with a tracker\n", TUNE_MESSAGES.program, path.c_str());
+        std::fprintf(stderr,
+                     "%s: %s: a ProTracker module, not an Extended Module: convert it "
+                     "with a tracker\n",
+                     TUNE_MESSAGES.program, path.c_str());
         return false;
     }
     Song* song = open_module(path.c_str(), TUNE_MESSAGES);

@@ -16,15 +16,17 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: assetpack --bitmap ROW_LENGTH IN OUT | --stream IN OUT | --content DIR OUT\n");
+    std::fprintf(
+        stderr,
+        "usage: assetpack --bitmap ROW_LENGTH IN OUT | --stream IN OUT | --content DIR OUT\n");
     return 2;
 }
 
 bool write_file(const char* path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) std::fprintf(stderr, "assetpack: cannot write %s\n", path);
     return static_cast<bool>(out);
 }

@@ -18,8 +18,9 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: exepack [--stored SECTION]... [--content BLOCK] IMAGE_EXE "
-                         "STUB_EXE OUT_EXE\n");
+    std::fprintf(stderr,
+                 "usage: exepack [--stored SECTION]... [--content BLOCK] IMAGE_EXE "
+                 "STUB_EXE OUT_EXE\n");
     return 2;
 }
 
