@@ -14,19 +14,21 @@ constexpr int SCROLL_FONT_HEIGHT = 32;
 constexpr int SCROLL_CHARSET_LENGTH = 31;
 constexpr int SCROLL_TEXT_LENGTH = 221;  // the intro's own scroll text; another may differ
 constexpr int INTRO_NAME_LIMIT = 24;     // characters of the name in the logo and the title
+constexpr int SCROLL_TEXT_LIMIT = 4096;  // characters; one every 16 frames
 
-extern const uint8_t intro_palette[PALETTE_FILE_SIZE];  // RIFF "PAL " file
-extern const char page_text[PAGE_TEXT_LENGTH + 1];
 extern const char page_charset[PAGE_CHARSET_LENGTH + 1];
 extern const int32_t page_glyph_bounds[PAGE_CHARSET_LENGTH + 1];
 extern const char scroll_charset[SCROLL_CHARSET_LENGTH + 1];
-extern const char scroll_text[];
-extern const char intro_name[];  // printable ASCII; the question's text and, with "!", the title
 
-// The big assets are reached through references, so that a build can store them packed and
-// unpack them into writable storage at start-up, as the Windows program does
-// (assets/packed_assets.h).
+// The content is reached through references, so that a build can store it packed and unpack
+// it into writable storage at start-up, as the Windows program does
+// (assets/packed_assets.h), and so that the intro programs can take it from their content
+// block (assets/content_block.h).
+extern const uint8_t (&intro_palette)[PALETTE_FILE_SIZE];  // RIFF "PAL " file
+extern const char (&page_text)[PAGE_TEXT_LENGTH + 1];
+extern const char (&scroll_text)[];
+extern const char (&intro_name)[];  // printable ASCII; the question's text and, with "!", the title
 extern const uint8_t (&intro_picture)[PICTURE_WIDTH * PICTURE_HEIGHT];        // palette indices
 extern const uint8_t (&scroll_font)[SCROLL_FONT_WIDTH * SCROLL_FONT_HEIGHT];  // 0/1 per pixel
-extern const uint8_t (&intro_module)[];  // the tune, an Extended Module file
-extern const int32_t intro_module_size;
+extern const uint8_t* intro_module;  // the tune, an Extended Module file
+extern int32_t intro_module_size;

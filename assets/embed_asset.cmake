@@ -2,14 +2,13 @@
 # Runs as a script at build time (cmake -P), so cross builds need no program of their own.
 #   INPUT   the asset file
 #   OUTPUT  the .cpp to write
-#   SYMBOL  the array's name, declared in assets/assets.h
+#   SYMBOL  the asset's name, declared in assets/assets.h
 #   TYPE    uint8_t, or char for texts (a NUL is appended)
 #   SIZE    assets.h: the size that assets/assets.h declares, to which the compiler holds the
-#           definition; any: any size (then SYMBOL_size is defined too)
+#           definition; any: any size (a text of unknown bound, or bytes with SYMBOL_size)
 #   FORM    how SYMBOL is defined:
-#             array      the bytes themselves
-#             reference  the bytes, and SYMBOL a reference to them (assets.h declares the assets
-#                        that a build may store packed as references)
+#             array      the bytes, and SYMBOL a reference to them (or a pointer, for bytes of
+#                        any size)
 #             packed     the bytes of PACKED and writable storage for the asset, which SYMBOL
 #                        refers to and unpack_assets fills; the PackedAsset record SYMBOL_packed
 #                        describes both
@@ -27,26 +26,25 @@ function(byte_values file out_values)
 endfunction()
 
 file(SIZE ${INPUT} byte_count)
-if(SIZE STREQUAL "any")
-  set(bound "")
-  set(size_definition "const int32_t ${SYMBOL}_size = ${byte_count};\n")
+set(count ${byte_count})
+set(terminator "")
+if(TYPE STREQUAL "char")
+  math(EXPR count "${byte_count} + 1")
+  set(terminator "0")
+endif()
+# SYMBOL over `storage`, as assets.h declares it.
+if(SIZE STREQUAL "any" AND TYPE STREQUAL "uint8_t")
+  set(definition "const uint8_t* ${SYMBOL} = storage;\nint32_t ${SYMBOL}_size = ${count};\n")
+elseif(SIZE STREQUAL "any")
+  set(definition "const ${TYPE} (&${SYMBOL})[] = storage;\n")
 else()
-  set(bound ${byte_count})
-  set(size_definition "")
+  set(definition "const ${TYPE} (&${SYMBOL})[${count}] = storage;\n")
 endif()
 set(includes "#include \"assets/assets.h\"\n")
 
-if(FORM STREQUAL "array" OR FORM STREQUAL "reference")
+if(FORM STREQUAL "array")
   byte_values(${INPUT} bytes)
-  if(TYPE STREQUAL "char")
-    math(EXPR array_size "${byte_count} + 1")
-    set(body "const char ${SYMBOL}[${array_size}] = {\n${bytes}0};\n")
-  elseif(FORM STREQUAL "reference")
-    set(body "namespace {\nconst uint8_t bytes[${byte_count}] = {\n${bytes}};\n}  // namespace\n\n")
-    string(APPEND body "const uint8_t (&${SYMBOL})[${bound}] = bytes;\n${size_definition}")
-  else()
-    set(body "const uint8_t ${SYMBOL}[${byte_count}] = {\n${bytes}};\n${size_definition}")
-  endif()
+  set(body "namespace {\nconst ${TYPE} storage[${count}] = {\n${bytes}${terminator}};\n}  // namespace\n\n${definition}")
 else()
   byte_values(${PACKED} bytes)
   file(SIZE ${PACKED} packed_count)
@@ -57,13 +55,13 @@ else()
   if(FORM STREQUAL "packed")
     set(placement " __attribute__((section(\".assets\")))")
   endif()
-  set(body "namespace {\nuint8_t unpacked[${byte_count}];\nconst uint8_t packed[${packed_count}]${placement} = {\n${bytes}};\n}  // namespace\n\n")
+  set(body "namespace {\nuint8_t storage[${byte_count}];\nconst uint8_t packed[${packed_count}]${placement} = {\n${bytes}};\n}  // namespace\n\n")
   if(FORM STREQUAL "packed")
-    string(APPEND body "const uint8_t (&${SYMBOL})[${bound}] = unpacked;\n${size_definition}")
+    string(APPEND body "${definition}")
   endif()
   string(APPEND body "extern const PackedAsset ${SYMBOL}_packed;\n"
                      "const PackedAsset ${SYMBOL}_packed = {\"${SYMBOL}\", packed, ${packed_count}, "
-                     "unpacked, ${byte_count}, ${ROW_LENGTH}};\n")
+                     "storage, ${byte_count}, ${ROW_LENGTH}};\n")
 endif()
 
 file(WRITE ${OUTPUT}.tmp "// Generated from ${INPUT} at build time; do not edit.\n${includes}\n${body}")

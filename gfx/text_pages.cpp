@@ -1,8 +1,10 @@
 #include "gfx/text_pages.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "assets/assets.h"
+#include "gfx/graphics_resources.h"
 
 namespace {
 
@@ -35,11 +37,15 @@ void render_text_pages(uint32_t* pixels, int pitch)
         if (k < 0) continue;
         const int left = page_glyph_bounds[k];
         const int right = page_glyph_bounds[k + 1];
-        // The whole cell is copied, background included, so a space paints black.
-        for (int sy = PAGE_FONT_TOP; sy < PAGE_FONT_TOP + PAGE_FONT_ROWS; ++sy) {
-            const uint32_t* source = pixels + ptrdiff_t{sy} * pitch + left;
-            uint32_t* destination = pixels + ptrdiff_t{pen_y + sy - PAGE_FONT_TOP} * pitch + pen_x;
-            for (int j = 0; j < right - left; ++j) destination[j] = source[j];
+        // The whole cell is copied, background included, so a space paints black. A line is 48
+        // characters, which glyphs wider than a space take past the surface's right edge: what
+        // lies beyond it is left out rather than spilt into the rows below.
+        const int columns = std::min(right - left, PAGE_SURFACE_WIDTH - pen_x);
+        const int rows = std::min(PAGE_FONT_ROWS, PAGE_SURFACE_HEIGHT - pen_y);
+        for (int r = 0; r < rows; ++r) {
+            const uint32_t* source = pixels + ptrdiff_t{PAGE_FONT_TOP + r} * pitch + left;
+            uint32_t* destination = pixels + ptrdiff_t{pen_y + r} * pitch + pen_x;
+            for (int j = 0; j < columns; ++j) destination[j] = source[j];
         }
         pen_x += right - left;
     }

@@ -14,12 +14,14 @@ build_only=false
 port=8800
 build=build-web
 content=()
+content_dir=$top/assets
 usage() { echo "usage: scripts/web.sh [--build-only] [--build DIR] [--content DIR] [PORT]" >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-only) build_only=true ;;
     --build) [ $# -ge 2 ] || usage; build=$2; shift ;;
-    --content) [ $# -ge 2 ] || usage; content=("-DINTRO_CONTENT=$(realpath "$2")"); shift ;;
+    --content) [ $# -ge 2 ] || usage; content_dir=$(realpath "$2")
+               content=("-DINTRO_CONTENT=$content_dir"); shift ;;
     [0-9]*) port=$1 ;;
     *) usage ;;
   esac
@@ -44,16 +46,12 @@ if ! emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel "${content[@]}
   cat "$build"/configure.log >&2
   exit 1
 fi
-cmake --build "$build" -j"${JOBS:-$(nproc)}" --target intro
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target intro content_block
 
-site=$build/site
-rm -rf "$site"
-mkdir -p "$site"
-cp platform/web/page/* "$build"/driver/intro.worker.js "$site"/
 # The program and its script are stored gzip-compressed; the page unpacks them.
-for file in intro.js intro.wasm; do
-  gzip -9 -n -c "$build"/driver/$file >"$site/$file.gz"
-done
+site=$build/site
+scripts/web-site.sh "$build"/driver "$build"/assets/content.block "$content_dir"/intro_name.txt \
+  "$site"
 echo "web.sh: site in $site ($(cat "$site"/* | wc -c) bytes)"
 $build_only && exit 0
 

@@ -22,8 +22,10 @@ fi
 frames="1,2,30,600,860,1800,$(seq -s, 97 97 3000)"
 last=$(echo "$frames" | tr , '\n' | sort -n | tail -1)
 # Measured over those frames (the sprites' texel choices differ): the whole frames' lowest
-# share of identical pixels and their largest difference.
-whole_bound="97.65,212"
+# share of identical pixels and their largest difference. They hold for the intro's own
+# content; another content (scripts/make-intro-check.sh) gives its own in
+# WINDOWS_FRAMES_WHOLE_BOUND.
+whole_bound=${WINDOWS_FRAMES_WHOLE_BOUND:-97.65,212}
 fixed_bound="99.9,2"
 
 "$intro_capture" --frames "$last" --only "$frames" --out "$out/native" >/dev/null

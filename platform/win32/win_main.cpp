@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "assets/content_block.h"
 #include "assets/packed_assets.h"
 
 // The linker's list of static constructors: -1, the constructors, 0. They run last to first, as
@@ -34,7 +35,8 @@ extern "C" [[noreturn]] __attribute__((force_align_arg_pointer)) void __stdcall 
     GetStartupInfoA(&startup);
     const int show_command =
         (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow : SW_SHOWDEFAULT;
-    unpack_assets();  // the Windows program stores its big assets packed
+    take_content();  // from the block that tools/exepack put behind the image
+    unpack_assets();
     ExitProcess(static_cast<UINT>(
         win_main(reinterpret_cast<InstanceHandle>(GetModuleHandleA(nullptr)), show_command)));
 }

@@ -26,15 +26,17 @@ constexpr int TINT_RIGHT = 790;
 constexpr uint32_t RED_AND_BLUE = 0x00FF00FF;
 constexpr long FIRST_SHOWN_FRAME = 29;  // page 1 is fully shown from here
 constexpr long FRAMES_PER_PAGE = 860;
+constexpr int SHEET_LOGO_ROWS = 200;  // the sheet's logo rows, above its pages
 
-// pages.txt laid out: each line centred in whole spaces, a page of fewer than six lines
+// pages.txt laid out: each line centred in whole spaces (the line of slashes is as wide as a
+// line may be), a page of fewer than six lines
 // centred on the page, and the three pages shown again in turn to fill four.
 constexpr const char* EXPECTED_LINES[] = {
     "",
     "               - moonlit sine crew -",
     "                 proudly presents",
     "                its very first intro",
-    "",
+    " ///////////////////////////////////////////",  // 774 pixels: the width limit
     "",
 
     "",
@@ -55,7 +57,7 @@ constexpr const char* EXPECTED_LINES[] = {
     "               - moonlit sine crew -",
     "                 proudly presents",
     "                its very first intro",
-    "",
+    " ///////////////////////////////////////////",  // 774 pixels: the width limit
     "",
 };
 
@@ -101,6 +103,37 @@ protected:
     std::string text_;
 };
 
+// Differences between the page band of `frame` (outside the sprites) and the expected page, as
+// "none" or the first place; the inside of the page tint is compared in red and blue only.
+struct BandComparison {
+    int compared_ink = 0;
+    int differing = 0;
+    int first_x = -1;
+    int first_y = -1;
+};
+
+template <typename Expected>
+BandComparison compare_band(const FrameImage& frame, const std::vector<bool>& open,
+                            Expected expected)
+{
+    BandComparison result;
+    for (int y = BAND_TOP; y < BAND_TOP + PAGE_SHOWN_ROWS; ++y) {
+        for (int x = 0; x < PAGE_SURFACE_WIDTH; ++x) {
+            if (open[size_t(y) * PAGE_SURFACE_WIDTH + x]) continue;
+            const uint32_t mask = x >= TINT_LEFT && x < TINT_RIGHT ? RED_AND_BLUE : 0x00FFFFFF;
+            const uint32_t wanted = expected(x, y - BAND_TOP) & mask;
+            const uint32_t shown = frame.pixels[size_t(y) * frame.width + x] & mask;
+            if (wanted != 0) ++result.compared_ink;
+            if (wanted == shown) continue;
+            if (result.differing++ == 0) {
+                result.first_x = x;
+                result.first_y = y;
+            }
+        }
+    }
+    return result;
+}
+
 TEST_F(MadePages, EveryPageShowsItsExpectedText)
 {
     const Image pages = read_surface(page_surface, PAGE_SURFACE_WIDTH, PAGE_SURFACE_HEIGHT);
@@ -110,29 +143,45 @@ TEST_F(MadePages, EveryPageShowsItsExpectedText)
         FrameImage frame;
         ASSERT_TRUE(read_png(frame_path(number).c_str(), &frame)) << "frame " << number;
         ASSERT_EQ(frame.width, uint32_t(PAGE_SURFACE_WIDTH));
+        const BandComparison band = compare_band(
+            frame, sprites.of_frame(number),
+            [&](int x, int row) { return pages.at(x, PAGE_TEXT_TOP + PAGE_HEIGHT * page + row); });
+        EXPECT_EQ(band.differing, 0)
+            << "page " << page + 1 << ", frame " << number << ": first at (" << band.first_x << ", "
+            << band.first_y << ")";
+        EXPECT_GT(band.compared_ink, 0) << "page " << page + 1 << " has no text to compare";
+    }
+}
+
+// The sheet of make-intro.sh --sheet (MADE_INTRO_SHEET): its top 200 rows are the frames' own
+// (the logo), and below them its four pages are what the frames show of each.
+TEST_F(MadePages, TheSheetIsWhatTheFramesShow)
+{
+    const char* sheet_path = std::getenv("MADE_INTRO_SHEET");
+    if (sheet_path == nullptr) GTEST_SKIP() << "MADE_INTRO_SHEET is not set";
+    FrameImage sheet;
+    ASSERT_TRUE(read_png(sheet_path, &sheet));
+    ASSERT_EQ(sheet.width, uint32_t(PAGE_SURFACE_WIDTH));
+    ASSERT_EQ(sheet.height, uint32_t(SHEET_LOGO_ROWS + TEXT_PAGES * PAGE_SHOWN_ROWS));
+    OpenAreas sprites;
+    for (int page = 0; page < TEXT_PAGES; ++page) {
+        const long number = FIRST_SHOWN_FRAME + FRAMES_PER_PAGE * page;
+        FrameImage frame;
+        ASSERT_TRUE(read_png(frame_path(number).c_str(), &frame)) << "frame " << number;
         const std::vector<bool> open = sprites.of_frame(number);
-        int compared_ink = 0;
-        int differing = 0;
-        int first_x = -1;
-        int first_y = -1;
-        for (int y = BAND_TOP; y < BAND_TOP + PAGE_SHOWN_ROWS; ++y) {
-            for (int x = 0; x < PAGE_SURFACE_WIDTH; ++x) {
-                if (open[size_t(y) * PAGE_SURFACE_WIDTH + x]) continue;
-                const uint32_t mask = x >= TINT_LEFT && x < TINT_RIGHT ? RED_AND_BLUE : 0x00FFFFFF;
-                const uint32_t expected =
-                    pages.at(x, PAGE_TEXT_TOP + PAGE_HEIGHT * page + y - BAND_TOP) & mask;
-                const uint32_t shown = frame.pixels[size_t(y) * frame.width + x] & mask;
-                if (expected != 0) ++compared_ink;
-                if (expected == shown) continue;
-                if (differing++ == 0) {
-                    first_x = x;
-                    first_y = y;
-                }
-            }
+        int logo_differing = 0;
+        for (size_t i = 0; i < size_t(SHEET_LOGO_ROWS) * sheet.width; ++i) {
+            if (!open[i] && sheet.pixels[i] != frame.pixels[i]) ++logo_differing;
         }
-        EXPECT_EQ(differing, 0) << "page " << page + 1 << ", frame " << number << ": first at ("
-                                << first_x << ", " << first_y << ")";
-        EXPECT_GT(compared_ink, 0) << "page " << page + 1 << " has no text to compare";
+        EXPECT_EQ(logo_differing, 0) << "the logo rows of frame " << number;
+        const BandComparison band = compare_band(frame, open, [&](int x, int row) {
+            return sheet
+                .pixels[size_t(SHEET_LOGO_ROWS + PAGE_SHOWN_ROWS * page + row) * sheet.width +
+                        size_t(x)];
+        });
+        EXPECT_EQ(band.differing, 0)
+            << "page " << page + 1 << ", frame " << number << ": first at (" << band.first_x << ", "
+            << band.first_y << ")";
     }
 }
 

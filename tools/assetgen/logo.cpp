@@ -112,6 +112,23 @@ constexpr Glint GLINTS[] = {{30, 16, 9}, {205, 14, 7}, {355, 66, 6}, {452, 108, 
 
 }  // namespace
 
+void draw_glint(RgbImage& logo, double gx, double gy, double size)
+{
+    int reach = static_cast<int>(size * 4);
+    for (int y = static_cast<int>(gy) - reach; y <= static_cast<int>(gy) + reach; ++y)
+        for (int x = static_cast<int>(gx) - reach; x <= static_cast<int>(gx) + reach; ++x) {
+            if (y > LOGO_LAST_ROW) continue;
+            blend_pixel(logo, x, y, Colour{1.0, 1.0, 0.95}, glint(x - gx, y - gy, size));
+        }
+}
+
+std::vector<double> glint_sizes()
+{
+    std::vector<double> sizes;
+    for (const Glint& g : GLINTS) sizes.push_back(g.size);
+    return sizes;
+}
+
 LogoFit fit_logo(const std::string& name)
 {
     LogoFit fit;
@@ -135,6 +152,7 @@ LogoFit fit_logo(const std::string& name)
     if (fit.x_scale > fit.y_scale) {
         fit.x_scale = fit.y_scale;
         fit.pen += (TITLE_WIDTH - trial_width * fit.x_scale) / 2.0;
+        fit.width_share = trial_width * fit.x_scale / TITLE_WIDTH;
     }
     fit.condensed = fit.x_scale / fit.y_scale;
     return fit;
@@ -144,7 +162,8 @@ void draw_logo(RgbImage& picture, const std::string& name)
 {
     double cap_top = 0.0;
     double cap_bottom = 0.0;
-    Mask face = letter_mask(fit_logo(name), title_of(name), cap_top, cap_bottom);
+    const LogoFit fit = fit_logo(name);
+    Mask face = letter_mask(fit, title_of(name), cap_top, cap_bottom);
 
     // The extrusion: the face stamped repeatedly further down and to the right.
     Mask solid = face;
@@ -228,16 +247,14 @@ void draw_logo(RgbImage& picture, const std::string& name)
         }
     }
 
-    // Glints.
-    for (const Glint& g : GLINTS) {
-        int reach = static_cast<int>(g.size * 4);
-        for (int y = static_cast<int>(g.y) - reach; y <= static_cast<int>(g.y) + reach; ++y)
-            for (int x = static_cast<int>(g.x) - reach; x <= static_cast<int>(g.x) + reach; ++x) {
-                if (y > LOGO_LAST_ROW) continue;
-                blend_pixel(logo, x, y, Colour{1.0, 1.0, 0.95}, glint(x - g.x, y - g.y, g.size));
-            }
-    }
+    // Glints, spread over the drawn capitals as over a title that fills the room.
+    for (const Glint& g : GLINTS)
+        draw_glint(logo, fit.pen + (g.x - PEN_START) * fit.width_share, g.y, g.size);
+    put_logo(picture, logo);
+}
 
+void put_logo(RgbImage& picture, const RgbImage& logo)
+{
     for (int y = 0; y <= LOGO_LAST_ROW; ++y)
         for (int x = 0; x < LOGO_WIDTH; ++x)
             picture.pixels[static_cast<size_t>(y) * picture.width + x] =

@@ -1,7 +1,8 @@
 // assetgen: writes every embedded asset of the intro into a content folder (--write DIR), or
-// checks that the files in a folder are exactly what it would write (--check DIR). The intro's
-// own content by default; --name, --pages, --scroller and --tune put the user's in its place.
-// Every input is checked before anything is written; a bad one is told in one line,
+// checks that the files in a folder are exactly what it would write (--check DIR), and with
+// --sheet FILE.png draws the logo and the four pages as the intro shows them into one picture. The
+// intro's own content by default; --name, --pages, --scroller and --tune put the user's in its
+// place. Every input is checked before anything is written; a bad one is told in one line,
 // "assetgen: PLACE: WORDS", with exit code 1.
 #include <cstdio>
 #include <cstring>
@@ -14,8 +15,10 @@
 
 #include "assets/assets.h"
 #include "tools/assetgen/intro_name.h"
+#include "tools/assetgen/logo_picture.h"
 #include "tools/assetgen/picture.h"
 #include "tools/assetgen/scroll_font.h"
+#include "tools/assetgen/sheet.h"
 #include "tools/assetgen/texts.h"
 #include "tools/assetgen/tune.h"
 
@@ -31,6 +34,8 @@ struct AssetFile {
 struct Options {
     bool check = false;
     std::string folder;
+    std::string sheet;  // empty: none
+    std::string logo;   // empty: drawn from the name
     std::string name = OWN_INTRO_NAME;
     std::string pages;     // empty: the intro's own
     std::string scroller;  // empty: the intro's own
@@ -61,8 +66,8 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes)
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: assetgen (--write DIR | --check DIR) [--name NAME] [--pages FILE] "
-                 "[--scroller FILE] [--tune FILE.xm]\n");
+                 "usage: assetgen (--write DIR | --check DIR | --sheet FILE.png)... [--name NAME] "
+                 "[--pages FILE] [--scroller FILE] [--tune FILE.xm] [--logo FILE.png]\n");
     return USAGE_ERROR;
 }
 
@@ -74,7 +79,8 @@ bool parse_options(int argc, char** argv, Options& options)
     };
     const Choice choices[] = {{"--write", &options.folder},      {"--check", &options.folder},
                               {"--name", &options.name},         {"--pages", &options.pages},
-                              {"--scroller", &options.scroller}, {"--tune", &options.tune}};
+                              {"--scroller", &options.scroller}, {"--tune", &options.tune},
+                              {"--sheet", &options.sheet},       {"--logo", &options.logo}};
     for (int i = 1; i < argc; i += 2) {
         const Choice* chosen = nullptr;
         for (const Choice& choice : choices)
@@ -86,7 +92,7 @@ bool parse_options(int argc, char** argv, Options& options)
         }
         *chosen->value = argv[i + 1];
     }
-    return !options.folder.empty();
+    return !options.folder.empty() || !options.sheet.empty();
 }
 
 bool fail(const std::string& error)
@@ -105,7 +111,8 @@ bool read_text(const std::string& path, TextFile (*own)(), TextFile& file)
     return read_text_file(path, file, error) || fail(error);
 }
 
-// Every file of the content folder, or false once an input is refused.
+// Every file of the content folder, or false once an input is refused; with --sheet, the
+// sheet is drawn too.
 bool make_content(const Options& options, std::vector<AssetFile>& files)
 {
     std::string error;
@@ -126,7 +133,11 @@ bool make_content(const Options& options, std::vector<AssetFile>& files)
     } else if (!read_tune(options.tune, module)) {
         return false;
     }
-    PictureAssets picture = make_picture(options.name);
+    RgbImage logo;
+    if (!options.logo.empty() && !read_logo_picture(options.logo, logo, error)) return fail(error);
+    PictureAssets picture = make_picture(options.name, options.logo.empty() ? nullptr : &logo);
+    if (!options.sheet.empty() && !write_sheet(options.sheet, picture, page_text, error))
+        return fail(error);
 
     files = {
         {"intro_palette.bin", picture.palette_file},
@@ -149,6 +160,7 @@ int main(int argc, char** argv)
     std::vector<AssetFile> files;
     if (!make_content(options, files)) return 1;
 
+    if (options.folder.empty()) return 0;
     std::error_code made;
     if (!options.check) std::filesystem::create_directories(options.folder, made);
     int differences = 0;

@@ -112,10 +112,14 @@ std::vector<uint8_t> palette_file(const std::vector<Rgb>& entries)
 
 }  // namespace
 
-PictureAssets make_picture(const std::string& name)
+PictureAssets make_picture(const std::string& name, const RgbImage* logo_picture)
 {
     RgbImage art = make_rgb_image(PICTURE_WIDTH, PICTURE_HEIGHT);
-    draw_logo(art, name);
+    if (logo_picture != nullptr) {
+        put_logo(art, *logo_picture);
+    } else {
+        draw_logo(art, name);
+    }
     draw_rings(art);
 
     std::vector<Rgb> palette(PALETTE_ENTRIES, Rgb{0, 0, 0});

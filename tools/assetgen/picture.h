@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "tools/assetgen/image.h"
+
 struct PictureAssets {
     std::vector<uint8_t> palette_file;  // RIFF "PAL ", PALETTE_FILE_SIZE bytes
     std::vector<uint8_t> indices;       // PICTURE_WIDTH x PICTURE_HEIGHT
 };
 
-// The logo shows the capitals of the name.
-PictureAssets make_picture(const std::string& name);
+// The logo shows the capitals of the name, or the logo picture when there is one
+// (tools/assetgen/logo_picture.h).
+PictureAssets make_picture(const std::string& name, const RgbImage* logo_picture);

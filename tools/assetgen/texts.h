@@ -4,13 +4,13 @@
 
 #include <string>
 
+#include "assets/assets.h"
 #include "tools/assetgen/text_file.h"
 
 constexpr int PAGE_COUNT = 4;
 constexpr int PAGE_LINE_COUNT = 6;             // lines a page
 constexpr int PAGE_LINE_CHARACTER_LIMIT = 47;  // a leading space keeps the text in the fade
 constexpr int PAGE_LINE_WIDTH_LIMIT = 774;     // pixels of glyph advances, x 16..789
-constexpr int SCROLL_TEXT_LIMIT = 4096;        // characters; one every 16 frames
 
 // The pages file: up to four pages separated by lines of '=' signs, up to six lines each.
 // Every line is centred in whole spaces; a page of fewer lines is centred on the page, and

@@ -1,20 +1,45 @@
-// assetpack: packs one asset file for the Windows program, with the context model that suits it.
-// Usage: assetpack --bitmap ROW_LENGTH IN OUT | assetpack --stream IN OUT
+// assetpack: packs one asset file for the Windows program, with the context model that suits it,
+// or a whole content folder into the content block that the intro programs carry.
+// Usage: assetpack --bitmap ROW_LENGTH IN OUT | --stream IN OUT | --content DIR OUT
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "tools/assetpack/asset_packer.h"
+#include "tools/assetpack/content_packer.h"
 
 namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: assetpack --bitmap ROW_LENGTH IN OUT | --stream IN OUT\n");
+    std::fprintf(
+        stderr,
+        "usage: assetpack --bitmap ROW_LENGTH IN OUT | --stream IN OUT | --content DIR OUT\n");
     return 2;
+}
+
+bool write_file(const char* path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) std::fprintf(stderr, "assetpack: cannot write %s\n", path);
+    return static_cast<bool>(out);
+}
+
+int pack_folder(const char* folder, const char* out_path)
+{
+    std::string error;
+    const std::vector<uint8_t> block = pack_content(folder, &error);
+    if (block.empty()) {
+        std::fprintf(stderr, "assetpack: %s\n", error.c_str());
+        return 1;
+    }
+    return write_file(out_path, block) ? 0 : 1;
 }
 
 }  // namespace
@@ -23,6 +48,7 @@ int main(int argc, char** argv)
 {
     ModelShape shape{};
     int first_file = 0;
+    if (argc == 4 && std::strcmp(argv[1], "--content") == 0) return pack_folder(argv[2], argv[3]);
     if (argc == 5 && std::strcmp(argv[1], "--bitmap") == 0) {
         const int row_length = std::atoi(argv[2]);
         if (row_length < 2) return usage();
@@ -43,13 +69,5 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::vector<uint8_t> raw{std::istreambuf_iterator<char>(in), {}};
-    const std::vector<uint8_t> packed = pack_asset(raw, shape);
-    std::ofstream out(out_path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(packed.data()),
-              static_cast<std::streamsize>(packed.size()));
-    if (!out) {
-        std::fprintf(stderr, "assetpack: cannot write %s\n", out_path);
-        return 1;
-    }
-    return 0;
+    return write_file(out_path, pack_asset(raw, shape)) ? 0 : 1;
 }

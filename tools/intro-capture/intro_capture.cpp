@@ -20,6 +20,8 @@
 #include <system_error>
 #include <vector>
 
+#include "assets/content_block.h"
+#include "assets/packed_assets.h"
 #include "gfx/frame.h"
 #include "gfx/graphics_resources.h"
 #include "platform/soft/soft_graphics.h"
@@ -149,6 +151,8 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!parse_options(argc, argv, &options)) return usage();
+    take_content();
+    unpack_assets();
     if (options.video != nullptr && !ffmpeg_available()) {
         std::fprintf(stderr, "intro-capture: --video needs ffmpeg, which is not installed\n");
         return 1;

@@ -24,6 +24,9 @@ const PICTURE_HEIGHT = 600;
 // share of what smooth scaling to the screen's width or height fills.
 const WHOLE_SCALE_SHARE = 0.8;
 const RELOAD_KEY = 'intro-reloaded-for-isolation';
+// The intro's content (its name, texts, picture and tune): a file of the site named by its
+// contents, which the program takes at its start (introPage.content).
+const CONTENT_FILE = document.currentScript.dataset.content;
 
 const HOSTING_PROBLEMS = {
   file: 'This page plays through a web server, not from a file. Open it through one, ' +
@@ -160,8 +163,10 @@ async function fetchUnpacked(name) {
 
 // The program's script (which defines createIntro) and its compiled WebAssembly, once.
 async function loadProgram() {
-  const [script, wasm] = await Promise.all([fetchUnpacked('intro.js.gz'),
-                                            fetchUnpacked('intro.wasm.gz')]);
+  const [script, wasm, content] = await Promise.all([fetchUnpacked('intro.js.gz'),
+                                                     fetchUnpacked('intro.wasm.gz'),
+                                                     fetchUnpacked(CONTENT_FILE)]);
+  introPage.content = new Uint8Array(content);
   program.script = URL.createObjectURL(new Blob([script], {type: 'text/javascript'}));
   program.wasm = await WebAssembly.compile(wasm);
   const element = document.createElement('script');
@@ -284,6 +289,8 @@ function fitFullScreen() {
 }
 
 var introPage = {
+  content: null,
+
   canvasReady() { return context !== null; },
 
   ask(text, caption, yesNo) {
