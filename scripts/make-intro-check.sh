@@ -145,10 +145,18 @@ esac
 
 # Ctrl+C: the run says it was interrupted and leaves DIR as it was.
 set -m
-"$make_intro" --name Interrupted --out "$dir" --force >"$out/interrupted.log" 2>&1 &
+# This check may have been started with SIGINT ignored (in the background of a script), which a
+# shell cannot undo for itself: the run gets SIGINT back, as a terminal's foreground job has it.
+python3 -c 'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL)
+os.execv(sys.argv[1], sys.argv[1:])' "$make_intro" --name Interrupted --video --out "$dir" \
+  --force >"$out/interrupted.log" 2>&1 &
 interrupted=$!
 set +m
-sleep 0.3
+# Interrupted while it captures the video, the run's longest step, whatever the machine's pace.
+for _ in $(seq 300); do
+  grep -q "capturing" "$out/interrupted.log" && break
+  sleep 0.1
+done
 kill -INT -- "-$interrupted" 2>/dev/null || true
 status=0
 wait "$interrupted" || status=$?
