@@ -4,3 +4,4 @@
 #include <cstdint>
 
 constexpr int32_t OUTPUT_RATE = 44100;
+constexpr uint32_t BYTES_PER_FRAME = 4;  // two 16-bit values

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "mixer/output_stream.h"
+#include "mixer/output_format.h"
 #include "module/song.h"
 
 // A pass whose rows have not come round again after this long ends there (at a tick start).

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "mixer/output_stream.h"
+#include "mixer/output_format.h"
 #include "song_end/song_end.h"
 
 namespace {

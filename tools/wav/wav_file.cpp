@@ -22,7 +22,7 @@ namespace {
 constexpr uint16_t CHANNELS = 2;
 constexpr uint16_t BITS_PER_VALUE = 16;
 constexpr uint32_t BYTES_PER_VALUE = BITS_PER_VALUE / 8;
-constexpr uint32_t BYTES_PER_FRAME = CHANNELS * BYTES_PER_VALUE;
+static_assert(BYTES_PER_FRAME == CHANNELS * BYTES_PER_VALUE, "the mixer's frames as they are");
 constexpr uint32_t HEADER_SIZE = 44;
 constexpr uint32_t FORMAT_CHUNK_SIZE = 16;
 constexpr uint64_t MAX_DATA_BYTES = 0xFFFFFFFFu - HEADER_SIZE;  // the 32-bit RIFF sizes

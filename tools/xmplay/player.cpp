@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint32_t BYTES_PER_FRAME = 4;
 constexpr int64_t WITHOUT_END = INT64_MAX;
 
 // Row starts for the display, noted on the thread that renders: the row heard was rendered

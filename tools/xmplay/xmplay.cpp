@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "mixer/output_stream.h"
+#include "mixer/output_format.h"
 #include "module/xm_loader.h"
 #include "player.h"
 #include "terminal_keys.h"

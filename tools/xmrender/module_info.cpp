@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "mixer/output_stream.h"
+#include "mixer/output_format.h"
 #include "module/xm_loader.h"
 #include "module_messages.h"
 #include "song_end/song_end.h"
