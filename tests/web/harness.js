@@ -29,11 +29,11 @@ const INSECURE_HOST = 'intro.example';
 
 const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 
-// The site on a free port of 127.0.0.1: plain (no special header, as most static hosts) or with
-// the two isolating headers.
-function serve({plain}) {
-  const options = plain ? ['--plain'] : [];
-  const server = spawn('python3', [path.join(top, 'scripts/serve_site.py'), ...options, site, '0'],
+// A folder (the site by default) on a free port of 127.0.0.1: plain (no special header, as most
+// static hosts) or with the two isolating headers.
+function serve({isolating = false, folder = site} = {}) {
+  const options = isolating ? ['--isolating'] : [];
+  const server = spawn('python3', [path.join(top, 'scripts/serve_site.py'), ...options, folder, '0'],
                        {stdio: ['ignore', 'pipe', 'inherit']});
   return new Promise((resolve, reject) => {
     server.stdout.on('data', (data) => {
@@ -68,7 +68,6 @@ function launchFirefox(profile) {
       'full-screen-api.allow-trusted-requests-only': false,
       'full-screen-api.transition-duration.enter': '0 0',
       'full-screen-api.transition-duration.leave': '0 0',
-      'dom.serviceWorkers.testing.enabled': true,
     },
   });
 }
@@ -86,7 +85,7 @@ async function launch() {
 
 // The site served plain and the browser launched, both ended when the test `t` ends.
 async function servedBrowser(t) {
-  const {server, address} = await serve({plain: true});
+  const {server, address} = await serve();
   const {browser, close} = await launch();
   t.after(async () => {
     await close();
@@ -104,25 +103,10 @@ async function watchedPage(browser, errors) {
   return page;
 }
 
-// Runs `wait(timeoutLeft)`, a wait on a page that may be reloading: a first visit reloads once
-// to come under the site's service worker, and a wait that the reload cuts off (Firefox reports
-// it as a protocol error rather than waiting on in the new document) is started again.
-async function waitAcrossReload(wait, timeout = 30000) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    try {
-      return await wait(Math.max(deadline - Date.now(), 1));
-    } catch (error) {
-      if (error.name === 'TimeoutError' || Date.now() >= deadline) throw error;
-      await sleep(100);
-    }
-  }
-}
-
 // Goes to `address` and waits for the start-up question.
 async function openQuestion(page, address) {
   await page.goto(address);
-  return waitAcrossReload((timeout) => page.waitForSelector('#dialog:not([hidden])', {timeout}));
+  return page.waitForSelector('#dialog:not([hidden])', {timeout: 30000});
 }
 
 // BROWSER-NAME.png in INTRO_SHOTS.
@@ -163,6 +147,6 @@ function firstDifference(a, b) {
 
 module.exports = {
   browserName, site, frameNumber, soundSeconds, nativeFrame, nativeSound, name, INSECURE_HOST,
-  sleep, serve, launch, servedBrowser, watchedPage, waitAcrossReload, openQuestion, screenshot,
+  sleep, serve, launch, servedBrowser, watchedPage, openQuestion, screenshot,
   nativeFrameRgb, nativeSoundBytes, canvasRgb, firstDifference,
 };

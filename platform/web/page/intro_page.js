@@ -1,12 +1,15 @@
 'use strict';
 // The page around the intro, on the browser's main thread. It first makes sure that the page
-// can run the program's threads (cross-origin isolated: from the server's headers or through
-// the site's service worker; otherwise it tells the visitor what is needed), then loads the
-// program, which runs on a worker and calls introPage for what only this thread can do (the
-// dialog, the window's showing, the cursor, the sound's start and stop, the end). The page
-// hands it Esc, its visibility, the dialog's answer and drawn frames through the program's
-// exported functions. Frames are put into the canvas at animation frames, one per frame, while
-// the program's window shows; no animation frame is asked for before or after.
+// can play (through a web server, in a secure context, with gzip streams; otherwise it tells
+// the visitor what is needed), then loads the program's files that site.json names (see
+// index.html) and runs the program on this thread. The program calls introPage for the
+// dialog, the window's showing, the cursor, the sound's start and the end, and waits on it
+// (whenAnswered, whenDrawn: it is unwound meanwhile and goes on when the page wakes it). The
+// page hands it Esc, its visibility and drawn frames through the program's exported functions.
+// Frames are put into the canvas at animation frames, one per frame, while the program's
+// window shows; no animation frame is asked for before or after. The sound is made by another
+// instance of the program in the sound worklet (intro_sound.js), so that it plays on however
+// busy this thread is. When anything fails to load or start, the status line says so.
 //
 // Test switches in the address: capture-frame=N keeps the canvas's pixels just after frame N
 // was drawn, record-sound=S the first S seconds the worklet played; both in introTest.
@@ -23,19 +26,14 @@ const PICTURE_HEIGHT = 600;
 // Full screen scales by a whole number (square, sharp pixels) when that fills at least this
 // share of what smooth scaling to the screen's width or height fills.
 const WHOLE_SCALE_SHARE = 0.8;
-const RELOAD_KEY = 'intro-reloaded-for-isolation';
 
 const HOSTING_PROBLEMS = {
-  file: 'This page plays through a web server, not from a file. Open it through one, ' +
-        'for instance: run “python3 -m http.server” in its folder, then visit ' +
-        'http://localhost:8000/.',
   insecure: 'This page plays only over HTTPS, or from this computer as http://localhost/. ' +
             'Open it with https:// in its address.',
-  threads: 'This browser cannot play the intro: it needs WebAssembly threads (shared ' +
-           'memory) and gzip streams, which current versions of the common browsers have.',
-  worker: 'This page could not prepare itself to play (its service worker did not start). ' +
-          'Reload the page to try again; private windows may not allow it.',
+  features: 'This browser cannot play the intro: it needs WebAssembly, Web Audio worklets and ' +
+            'gzip streams, which current versions of the common browsers have.',
 };
+const RELOAD_ADVICE = 'Reload the page to try again.';
 
 const switches = new URLSearchParams(location.search);
 var introTest = {
@@ -47,10 +45,11 @@ var introTest = {
   frameNumber: 0,  // of the frame last drawn
   firstFrameTime: 0,
   lastFrameTime: 0,
-  ended: null,  // {exitCode, threadsRunning} once the program has ended
+  ended: null,  // {exitCode} once the program has ended
   soundContext: null,  // the running program's AudioContext
   program: null,  // the running program's instance
 };
+const siteFiles = window.introSiteFiles;  // the content name of each file (index.html)
 
 const canvas = document.getElementById('canvas');
 const context = canvas.getContext('2d');
@@ -65,8 +64,14 @@ let answered = false;
 let animating = false;
 let contextLost = false;
 let sound = null;
+let soundModule = null;  // the promise of the worklet's script added to the context
 let image = null;
-const program = {script: null, wasm: null};  // the program's script (a blob URL) and module
+// The program waits on the page for one of two things; these resume it.
+let wakeWithAnswer = null;
+let wakeAfterDrawing = null;
+let answerGiven = null;  // the answer that the program has not yet taken
+// The program's script (a blob URL), its compiled WebAssembly and its bytes (for the worklet).
+const program = {script: null, module: null, bytes: null};
 
 function base64(bytes) {
   let text = '';
@@ -76,38 +81,16 @@ function base64(bytes) {
   return btoa(text);
 }
 
-function threadsAvailable() {
-  try {
-    new WebAssembly.Memory({initial: 1, maximum: 1, shared: true});
-    return typeof SharedArrayBuffer === 'function' && typeof Atomics === 'object' &&
-           typeof DecompressionStream === 'function';
-  } catch (error) {
-    return false;
-  }
+// Says that something failed and what to do about it; the page stays as it is.
+function tellFailure(what) {
+  status.textContent = `${what} ${RELOAD_ADVICE}`;
 }
 
-// Null when the program can start now, 'reload' when the page reloads through the service
-// worker, or the name of the problem the visitor is told about.
-async function hostingProblem() {
-  if (location.protocol === 'file:') return 'file';
+function hostingProblem() {
   if (!isSecureContext) return 'insecure';
-  if (crossOriginIsolated) {
-    sessionStorage.removeItem(RELOAD_KEY);
-    return threadsAvailable() ? null : 'threads';
-  }
-  if (!('serviceWorker' in navigator)) return 'worker';
-  // Controlled by the service worker and still not isolated: this browser cannot be.
-  if (navigator.serviceWorker.controller) return 'threads';
-  if (sessionStorage.getItem(RELOAD_KEY)) return 'worker';
-  try {
-    await navigator.serviceWorker.register('isolation_worker.js');
-    await navigator.serviceWorker.ready;
-  } catch (error) {
-    return 'worker';
-  }
-  sessionStorage.setItem(RELOAD_KEY, '1');
-  location.reload();
-  return 'reload';
+  const features = typeof WebAssembly === 'object' && typeof DecompressionStream === 'function' &&
+                   typeof AudioWorkletNode === 'function';
+  return features ? null : 'features';
 }
 
 // The page's functions call the program's exports and memory views by their own names.
@@ -118,19 +101,33 @@ function bindProgram(instance) {
   introTest.program = instance;
 }
 
-// One run of the program: each createIntro makes a new instance of it (its own memory and
-// workers) from the compiled program; the page offers the next run once the last one has
-// exited.
+// Lets a program that waits for its frame to be drawn go on.
+function resumeAfterDrawing() {
+  const wake = wakeAfterDrawing;
+  wakeAfterDrawing = null;
+  if (wake !== null) wake();
+}
+
+// Hands the answer given to a program that waits for it.
+function passAnswer() {
+  if (answerGiven === null || wakeWithAnswer === null) return;
+  const [wake, button] = [wakeWithAnswer, answerGiven];
+  wakeWithAnswer = answerGiven = null;
+  wake(button);
+}
+
+// One run of the program: each createIntro makes a new instance of it (its own memory) from
+// the compiled program; the page offers the next run once the last one has ended.
 function startProgram() {
   Object.assign(introTest, {frame: null, sound: null, framesDrawn: 0, ended: null});
   answered = false;
+  answerGiven = wakeWithAnswer = wakeAfterDrawing = null;
   againButton.hidden = true;
   status.textContent = 'Loading…';
   const settings = {
-    mainScriptUrlOrBlob: program.script,  // for the workers
     instantiateWasm(imports, receiveInstance) {
-      WebAssembly.instantiate(program.wasm, imports)
-        .then((instance) => receiveInstance(instance, program.wasm));
+      WebAssembly.instantiate(program.module, imports).then(receiveInstance)
+        .catch(() => tellFailure('The intro could not start.'));
       return {};
     },
     onRuntimeInitialized() {
@@ -140,9 +137,9 @@ function startProgram() {
     },
     onAbort(what) {
       runtimeReady = false;
-      status.textContent = 'The intro stopped: ' + what;
+      animating = false;
+      tellFailure(`The intro stopped (${what}).`);
     },
-    onExit() { againButton.hidden = false; },
   };
   createIntro(settings);
 }
@@ -160,14 +157,19 @@ async function fetchUnpacked(name) {
 
 // The program's script (which defines createIntro) and its compiled WebAssembly, once.
 async function loadProgram() {
-  const [script, wasm] = await Promise.all([fetchUnpacked('intro.js.gz'),
-                                            fetchUnpacked('intro.wasm.gz')]);
+  const [script, wasm] = await Promise.all([fetchUnpacked(siteFiles['intro.js.gz']),
+                                            fetchUnpacked(siteFiles['intro.wasm.gz'])]);
   program.script = URL.createObjectURL(new Blob([script], {type: 'text/javascript'}));
-  program.wasm = await WebAssembly.compile(wasm);
-  const element = document.createElement('script');
-  element.src = program.script;
-  element.onload = startProgram;
-  document.body.appendChild(element);
+  program.bytes = wasm;
+  program.module = await WebAssembly.compile(wasm);
+  await new Promise((resolve, reject) => {
+    const element = document.createElement('script');
+    element.src = program.script;
+    element.onload = resolve;
+    element.onerror = reject;
+    document.body.appendChild(element);
+  });
+  if (typeof createIntro !== 'function') throw new Error('the program\'s script is not whole');
 }
 
 // Said once the answer is SOUND_START_WAIT_MS old, and again whenever the sound's state changes.
@@ -179,28 +181,33 @@ function showSoundNotice() {
                                            : 'The sound has not started: click to start it';
 }
 
+// The sound worklet's node in `context`: the program's own instance there plays the tune from
+// the start, and the first recordBytes it played come back to `recorded` (base64).
+function soundNode(context, recordBytes, recorded) {
+  const node = new AudioWorkletNode(context, 'intro-sound', {
+    numberOfInputs: 0,
+    numberOfOutputs: 1,
+    outputChannelCount: [2],
+    processorOptions: {wasm: program.bytes, recordBytes},
+  });
+  node.port.onmessage = ({data}) => {
+    if (data.failed) tellFailure(`The sound could not start (${data.failed}).`);
+    if (data.sound) recorded(base64(new Uint8Array(data.sound)));
+  };
+  node.connect(context.destination);
+  return node;
+}
+
 // Started by the first answer, the user gesture that browsers ask for before sound.
-async function startSound() {
-  const block = _web_sound_block();
+function startSound() {
   try {
     sound = new AudioContext({sampleRate: SOUND_RATE});
     introTest.soundContext = sound;
     sound.onstatechange = showSoundNotice;
-    await sound.audioWorklet.addModule('ring_player.js');
-    const recordBytes = Math.round(introTest.recordSeconds * SOUND_BYTES_PER_SECOND);
-    const node = new AudioWorkletNode(sound, 'ring-player', {
-      numberOfInputs: 0,
-      numberOfOutputs: 1,
-      outputChannelCount: [2],
-      processorOptions: {memory: HEAP8.buffer, block, recordBytes},
-    });
-    node.port.onmessage = (event) => { introTest.sound = base64(new Uint8Array(event.data)); };
-    node.connect(sound.destination);
-    _web_sound_ready(sound.sampleRate === SOUND_RATE ? 1 : -1);
+    soundModule = sound.audioWorklet.addModule(siteFiles['intro_sound.js']);
   } catch (error) {
     // No Web Audio here: the intro runs silently.
     sound = null;
-    _web_sound_ready(-1);
   }
 }
 
@@ -212,7 +219,8 @@ function answer(button) {
     setTimeout(showSoundNotice, SOUND_START_WAIT_MS);
     if (button === IDYES) screenBox.requestFullscreen().catch(() => {});
   }
-  _web_answer(button);
+  answerGiven = button;
+  passAnswer();
 }
 
 // Each animation frame hands its time to the program, which says whether the waiting frame is
@@ -229,6 +237,7 @@ function drawFrames(time) {
     context.putImageData(image, 0, 0);
     const number = _web_frame_number();
     _web_frame_drawn(time);
+    if (animating) requestAnimationFrame(drawFrames);
     introTest.frameNumber = number;
     if (number === introTest.captureFrame) {
       const shown = context.getImageData(0, 0, width, height);
@@ -236,12 +245,18 @@ function drawFrames(time) {
     }
     if (introTest.framesDrawn++ === 0) introTest.firstFrameTime = time;
     introTest.lastFrameTime = time;
+    resumeAfterDrawing();  // the program renders the next frame now
+    return;
   }
   if (animating) requestAnimationFrame(drawFrames);
 }
 
+// A hidden page lets the waiting frame go: the program goes on without drawing.
 function tellVisibility() {
-  if (runtimeReady) _web_page_visible(document.hidden || contextLost ? 0 : 1);
+  if (!runtimeReady) return;
+  const visible = !document.hidden && !contextLost;
+  _web_page_visible(visible ? 1 : 0);
+  if (!visible) resumeAfterDrawing();
 }
 
 // Tab and Shift+Tab go round the dialog's buttons, as in a system dialog.
@@ -297,6 +312,15 @@ var introPage = {
     document.getElementById(yesNo ? 'yes' : 'ok').focus();
   },
 
+  // The program waits for the answer: `wake(button)` once there is one.
+  whenAnswered(wake) {
+    wakeWithAnswer = wake;
+    passAnswer();
+  },
+
+  // The program waits for its frame to be drawn (or let go while the page is hidden).
+  whenDrawn(wake) { wakeAfterDrawing = wake; },
+
   // The program's window shows: frames come from now on, until the end.
   showWindow() {
     status.textContent = 'Esc ends the intro.';
@@ -309,12 +333,20 @@ var introPage = {
 
   showCursor(show) { canvas.classList.toggle('no-cursor', !show); },
 
-  resumeSound() { if (sound !== null) sound.resume(); },
+  // The program starts its music: the worklet plays it once its script is in.
+  playSound() {
+    if (sound === null) return;
+    const context = sound;
+    const recordBytes = Math.round(introTest.recordSeconds * SOUND_BYTES_PER_SECOND);
+    soundModule.then(() => {
+      if (sound !== context) return;  // the intro ended meanwhile
+      soundNode(context, recordBytes, (played) => { introTest.sound = played; });
+      context.resume();
+    }).catch(() => tellFailure('The sound could not start.'));
+  },
 
-  suspendSound() { if (sound !== null) sound.suspend(); },
-
-  ended(exitCode, threadsRunning) {
-    introTest.ended = {exitCode, threadsRunning};
+  ended(exitCode) {
+    introTest.ended = {exitCode};
     runtimeReady = false;
     animating = false;
     if (sound !== null) sound.close();
@@ -328,6 +360,7 @@ var introPage = {
     }
     canvas.classList.remove('no-cursor');
     status.textContent = 'The intro has ended.';
+    againButton.hidden = false;
   },
 };
 
@@ -351,10 +384,9 @@ document.addEventListener('fullscreenchange', fitFullScreen);
 window.addEventListener('resize', fitFullScreen);
 canvas.addEventListener('contextlost', () => { contextLost = true; tellVisibility(); });
 canvas.addEventListener('contextrestored', () => { contextLost = false; tellVisibility(); });
-hostingProblem().catch(() => 'worker').then((problem) => {
-  if (problem === null) {
-    loadProgram().catch(() => { status.textContent = 'The intro could not be loaded.'; });
-  } else if (problem !== 'reload') {
-    status.textContent = HOSTING_PROBLEMS[problem];
-  }
-});
+const problem = hostingProblem();
+if (problem === null) {
+  loadProgram().then(startProgram, () => tellFailure('The intro could not be loaded.'));
+} else {
+  status.textContent = HOSTING_PROBLEMS[problem];
+}
