@@ -1,7 +1,7 @@
 'use strict';
-// What every web test shares: the browser it runs in (INTRO_BROWSER: chromium, the default, or
-// firefox; scripts/web-check.sh runs every test file in both), the site served on 127.0.0.1,
-// the native files compared with, and a page that collects its errors.
+// What every web test shares: the browser it runs in (INTRO_BROWSER: chromium, the default,
+// firefox or webkit; scripts/web-check.sh runs the test files in each), the site served on
+// 127.0.0.1, the native files compared with, and a page that collects its errors.
 //
 // Environment: INTRO_SITE (the built site), INTRO_NATIVE_FRAME (the native capture's PNG of
 // frame INTRO_FRAME), INTRO_NATIVE_SOUND (the native render's WAV of INTRO_SOUND_SECONDS),
@@ -13,6 +13,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const puppeteer = require('puppeteer-core');
+const {launchWebKit} = require('./webdriver');
 
 const top = path.resolve(__dirname, '../..');
 const browserName = process.env.INTRO_BROWSER || 'chromium';
@@ -74,6 +75,7 @@ function launchFirefox(profile) {
 
 // The browser with a profile of its own, closed and removed by the returned close().
 async function launch() {
+  if (browserName === 'webkit') return launchWebKit();
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `intro-${browserName}-`));
   const browser = await (browserName === 'firefox' ? launchFirefox : launchChromium)(profile);
   const close = async () => {
@@ -101,6 +103,17 @@ async function watchedPage(browser, errors) {
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('response', (r) => { if (r.status() >= 400) errors.push(`${r.status()} ${r.url()}`); });
   return page;
+}
+
+// The page's uncaught errors that `errors` cannot have caught (WebKit's, read from the page).
+async function pageErrors(page) {
+  return page.pageErrors ? page.pageErrors() : [];
+}
+
+// The frame of the iframe that `selector` finds in `page`.
+async function frameOf(page, selector) {
+  if (page.frameOf) return page.frameOf(selector);
+  return (await page.waitForSelector(selector)).contentFrame();
 }
 
 // Goes to `address` and waits for the start-up question.
@@ -147,6 +160,6 @@ function firstDifference(a, b) {
 
 module.exports = {
   browserName, site, frameNumber, soundSeconds, nativeFrame, nativeSound, name, INSECURE_HOST,
-  sleep, serve, launch, servedBrowser, watchedPage, openQuestion, screenshot,
+  sleep, serve, launch, servedBrowser, watchedPage, pageErrors, frameOf, openQuestion, screenshot,
   nativeFrameRgb, nativeSoundBytes, canvasRgb, firstDifference,
 };

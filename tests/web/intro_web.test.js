@@ -176,5 +176,7 @@ test(`the web intro in headless ${h.browserName}`, {timeout: 300000}, async (t) 
     assert.deepEqual(await page.evaluate(() => introTest.ended), {exitCode: 0});
   });
 
-  await t.test('no console error', () => assert.deepEqual(errors, []));
+  await t.test('no console error', async () => {
+    assert.deepEqual([...errors, ...await h.pageErrors(page)], []);
+  });
 });

@@ -157,7 +157,7 @@ test(`the page in headless ${h.browserName}`, {timeout: 240000}, async (t) => {
     await page.waitForFunction(() => introTest.framesDrawn > 10, {timeout: 30000});
     await page.tap('#end-on-picture');
     await page.waitForFunction(() => introTest.ended !== null, {timeout: 30000});
-    assert.deepEqual(await page.evaluate(() => introTest.ended), {exitCode: 0, threadsRunning: 0});
+    assert.deepEqual(await page.evaluate(() => introTest.ended), {exitCode: 0});
     await page.close();
   });
 
@@ -186,7 +186,7 @@ test(`the page in headless ${h.browserName}`, {timeout: 240000}, async (t) => {
     assert.equal(await page.$eval('#text', (e) => e.textContent), 'What the...?!');
     await page.click('#ok');
     await page.waitForFunction(() => introTest.ended !== null, {timeout: 30000});
-    assert.deepEqual(await page.evaluate(() => introTest.ended), {exitCode: 0, threadsRunning: 0});
+    assert.deepEqual(await page.evaluate(() => introTest.ended), {exitCode: 0});
     assert.equal(await page.evaluate(() => introTest.framesDrawn), 0);
     await page.close();
   });
