@@ -8,6 +8,7 @@
 const assert = require('node:assert/strict');
 const test = require('node:test');
 const h = require('./harness');
+const checks = require('./checks');
 
 // Counts the page's animation frame requests.
 function countAnimationFrames() {
@@ -28,32 +29,11 @@ async function startOnNo(page) {
   await page.waitForFunction(() => introTest.framesDrawn > 0, {timeout: 30000});
 }
 
-async function assertFrameIsNative(page) {
-  await page.waitForFunction(() => introTest.frame !== null, {timeout: 120000, polling: 200});
-  const web = h.canvasRgb(await page.evaluate(() => introTest.frame));
-  const at = h.firstDifference(web, h.nativeFrameRgb());
-  assert.equal(at, -1, `first differing pixel: ${Math.floor(at / 3) % 800}, ` +
-                       `${Math.floor(at / 3 / 800)}`);
-}
-
 // Animation frames asked for in `milliseconds`.
 async function animationFramesIn(page, milliseconds) {
   const before = await page.evaluate(() => window.animationFrameRequests);
   await h.sleep(milliseconds);
   return await page.evaluate(() => window.animationFrameRequests) - before;
-}
-
-// The first `seconds` of the sound as the page's sound worklet plays them, rendered offline
-// (base64 of 16-bit stereo): for a browser whose sound does not run (no sound device).
-async function renderSoundOffline(page, seconds) {
-  return page.evaluate(async (seconds) => {
-    const frames = Math.round(seconds * 44100);
-    const offline = new OfflineAudioContext(2, frames + 44100, 44100);
-    await offline.audioWorklet.addModule(siteFiles['intro_sound.js']);
-    const recorded = new Promise((resolve) => soundNode(offline, frames * 4, resolve));
-    await offline.startRendering();
-    return recorded;
-  }, seconds);
 }
 
 test(`the web intro in headless ${h.browserName}`, {timeout: 300000}, async (t) => {
@@ -78,26 +58,13 @@ test(`the web intro in headless ${h.browserName}`, {timeout: 300000}, async (t) 
   });
 
   await t.test(`frame ${h.frameNumber} of the canvas equals the native one`, async () => {
-    await assertFrameIsNative(page);
+    await checks.assertFrameIsNative(page);
   });
 
   await t.test('the sound equals the native', async () => {
-    const native = h.nativeSoundBytes();
-    const running = await page.evaluate(() => introTest.soundContext.state === 'running');
-    if (h.browserName === 'chromium') assert.ok(running, 'Chromium plays the sound');
-    if (running) {
-      await page.waitForFunction(() => introTest.sound !== null, {timeout: 60000, polling: 200});
-      const played = Buffer.from(await page.evaluate(() => introTest.sound), 'base64');
-      assert.equal(played.length, h.soundSeconds * 44100 * 4);
-      const at = h.firstDifference(played, native);
-      assert.equal(at, -1, `first differing sound frame: ${Math.floor(at / 4)}`);
-      return;
+    if (!await checks.assertSoundIsNative(page)) {
+      t.diagnostic('the sound does not run here: the sound worklet is rendered offline');
     }
-    t.diagnostic('the sound does not run here: the sound worklet is rendered offline');
-    const played = Buffer.from(await renderSoundOffline(page, h.soundSeconds), 'base64');
-    assert.equal(played.length, h.soundSeconds * 44100 * 4);
-    const at = h.firstDifference(played, native);
-    assert.equal(at, -1, `first differing sound frame: ${Math.floor(at / 4)}`);
   });
 
   await t.test('the frame rate', async () => {
@@ -167,7 +134,7 @@ test(`the web intro in headless ${h.browserName}`, {timeout: 300000}, async (t) 
   await t.test(`play again asks again and shows frame ${h.frameNumber} as native`, async () => {
     await page.click('#again');
     await startOnNo(page);
-    await assertFrameIsNative(page);
+    await checks.assertFrameIsNative(page);
   });
 
   await t.test('the end control ends the intro', async () => {

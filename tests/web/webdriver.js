@@ -10,7 +10,7 @@ const net = require('node:net');
 const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const POLL_MS = 100;
 const KEYS = {Escape: '\uE00C'};
-const ELEMENT = 'element-6066-11e4-a52e-4f97b8e2b0a2';  // the W3C name of an element reference
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';  // the W3C name of an element reference
 
 const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 
@@ -98,7 +98,7 @@ class Frame {
 
   async element(selector) {
     const found = await this.call('POST', '/element', {using: 'css selector', value: selector});
-    return found[ELEMENT] ?? Object.values(found)[0];
+    return found[ELEMENT];
   }
 
   async click(selector) {
