@@ -127,6 +127,16 @@ class Page extends Frame {
 
   async goto(address) {
     await this.call('POST', '/url', {url: address});
+    await this.loaded();
+  }
+
+  async reload() {
+    await this.call('POST', '/refresh', {});
+    await this.loaded();
+  }
+
+  // What the tests would have had in the page from its start.
+  async loaded() {
     await this.evaluate(() => {
       window.pageErrors = [];
       window.addEventListener('error', (e) => pageErrors.push(String(e.message)));
