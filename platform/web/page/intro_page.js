@@ -26,6 +26,8 @@ const PICTURE_HEIGHT = 600;
 // Full screen scales by a whole number (square, sharp pixels) when that fills at least this
 // share of what smooth scaling to the screen's width or height fills.
 const WHOLE_SCALE_SHARE = 0.8;
+// A phone or a tablet: touch alone, so most likely no Esc key.
+const NO_KEYBOARD = '(hover: none) and (pointer: coarse)';
 
 const HOSTING_PROBLEMS = {
   insecure: 'This page plays only over HTTPS, or from this computer as http://localhost/. ' +
@@ -323,7 +325,8 @@ var introPage = {
 
   // The program's window shows: frames come from now on, until the end.
   showWindow() {
-    status.textContent = 'Esc ends the intro.';
+    status.textContent = matchMedia(NO_KEYBOARD).matches ? 'The End button ends the intro.'
+                                                         : 'Esc ends the intro.';
     for (const button of endButtons) button.hidden = false;
     if (!animating) {
       animating = true;
