@@ -6,6 +6,7 @@
 // the animation frames until the next is due.
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
+#include <wasm_simd128.h>
 
 #include <vector>
 
@@ -24,10 +25,27 @@ uint32_t frame_number = 0;
 bool frame_waiting = false;
 FramePacing pacing = frame_pacing(false);  // the page sees every animation frame
 
+constexpr uint32_t PIXELS_PER_VECTOR = 4;
+
 // 0x00RRGGBB to the little-endian bytes R, G, B and an opaque A.
 uint32_t canvas_pixel(uint32_t pixel)
 {
     return 0xFF000000u | ((pixel >> 16) & 0xFFu) | (pixel & 0xFF00u) | ((pixel & 0xFFu) << 16);
+}
+
+// canvas_pixel of a row, four pixels at a time: each pixel's bytes B, G, R, x become R, G, B
+// and an opaque A.
+void convert_row(const uint32_t* row, uint32_t width, uint32_t* out)
+{
+    const v128_t opaque = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
+    uint32_t x = 0;
+    for (; x + PIXELS_PER_VECTOR <= width; x += PIXELS_PER_VECTOR) {
+        const v128_t pixels = wasm_v128_load(row + x);
+        const v128_t swapped =
+            wasm_i8x16_shuffle(pixels, pixels, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+        wasm_v128_store(out + x, wasm_v128_or(swapped, opaque));
+    }
+    for (; x < width; ++x) out[x] = canvas_pixel(row[x]);
 }
 
 }  // namespace
@@ -91,10 +109,9 @@ void present_to_canvas(const SoftFrame& frame, void*)
 {
     if (frame.pixels == nullptr || frame.window != canvas_window() || page_hidden()) return;
     canvas_pixels.resize(size_t{frame.width} * frame.height);
-    uint32_t* out = canvas_pixels.data();
     for (uint32_t y = 0; y < frame.height; ++y) {
         const uint32_t* row = frame.pixels + size_t{y} * (static_cast<uint32_t>(frame.pitch) / 4);
-        for (uint32_t x = 0; x < frame.width; ++x) *out++ = canvas_pixel(row[x]);
+        convert_row(row, frame.width, canvas_pixels.data() + size_t{y} * frame.width);
     }
     frame_width = frame.width;
     frame_height = frame.height;

@@ -54,7 +54,7 @@ var introTest = {
 const siteFiles = window.introSiteFiles;  // the content name of each file (index.html)
 
 const canvas = document.getElementById('canvas');
-const context = canvas.getContext('2d');
+const context = canvas.getContext('2d', {alpha: false});  // opaque frames: no blending
 const screenBox = document.getElementById('screen');
 const dialog = document.getElementById('dialog');
 const status = document.getElementById('status');
@@ -232,10 +232,13 @@ function drawFrames(time) {
   if (pixels !== 0) {
     const width = _web_frame_width();
     const height = _web_frame_height();
-    if (image === null || image.width !== width || image.height !== height) {
-      image = new ImageData(width, height);
+    // A view of the program's memory, which never grows: the frame is copied once, into the
+    // canvas.
+    if (image === null || image.data.byteOffset !== pixels || image.width !== width ||
+        image.height !== height || image.data.buffer !== HEAPU8.buffer) {
+      image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4),
+                            width, height);
     }
-    image.data.set(HEAPU8.subarray(pixels, pixels + width * height * 4));
     context.putImageData(image, 0, 0);
     const number = _web_frame_number();
     _web_frame_drawn(time);
