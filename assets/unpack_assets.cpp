@@ -3,7 +3,8 @@
 
 void unpack_packed_asset(const PackedAsset& asset)
 {
-    const ModelShape shape = asset.row_length == 0 ? stream_shape() : bitmap_shape(asset.row_length);
+    const ModelShape shape =
+        asset.row_length == 0 ? stream_shape() : bitmap_shape(asset.row_length);
     unpack_asset(asset.packed, asset.packed_size, shape, asset.unpacked, asset.size);
 }
 

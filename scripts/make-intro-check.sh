@@ -80,7 +80,7 @@ echo "make-intro-check: ${#cases[@]} bad inputs and a DIR that is not empty told
 made=$out/intro
 "$top/scripts/make-intro.sh" --name "$name" --pages "$fixtures/pages.txt" \
   --scroller "$fixtures/scroller.txt" --tune "$module" --out "$made"
-for file in intro intro.exe site/index.html site/intro.wasm.gz intro.mp4 content/intro_name.txt; do
+for file in intro intro.exe site/index.html site/site.json intro.mp4 content/intro_name.txt; do
   [ -s "$made/$file" ] || failed "$made/$file was not made"
 done
 build=$top/build-intro/native

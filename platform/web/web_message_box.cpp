@@ -17,14 +17,11 @@ bool assets_unpacked = false;
 }  // namespace
 
 // The dialog, shown at once.
-EM_JS(void, web_ask, (const char* text, const char* caption, int32_t yes_no), {
-    introPage.ask(UTF8ToString(text), UTF8ToString(caption), yes_no != 0);
-});
+EM_JS(void, web_ask, (const char* text, const char* caption, int32_t yes_no),
+      { introPage.ask(UTF8ToString(text), UTF8ToString(caption), yes_no != 0); });
 
 // The button pressed (IDYES, IDNO or IDOK), once one is.
-EM_JS(int32_t, web_wait_for_answer, (), {
-    return Asyncify.handleSleep((wakeUp) => introPage.whenAnswered(wakeUp));
-});
+EM_JS(int32_t, web_wait_for_answer, (), { return Asyncify.handleSleep(introPage.whenAnswered); });
 
 int32_t message_box(WindowHandle, const char* text, const char* caption, uint32_t type)
 {

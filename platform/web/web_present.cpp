@@ -41,8 +41,8 @@ void convert_row(const uint32_t* row, uint32_t width, uint32_t* out)
     uint32_t x = 0;
     for (; x + PIXELS_PER_VECTOR <= width; x += PIXELS_PER_VECTOR) {
         const v128_t pixels = wasm_v128_load(row + x);
-        const v128_t swapped =
-            wasm_i8x16_shuffle(pixels, pixels, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+        const v128_t swapped = wasm_i8x16_shuffle(pixels, pixels, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8,
+                                                  11, 14, 13, 12, 15);
         wasm_v128_store(out + x, wasm_v128_or(swapped, opaque));
     }
     for (; x < width; ++x) out[x] = canvas_pixel(row[x]);
@@ -51,9 +51,7 @@ void convert_row(const uint32_t* row, uint32_t width, uint32_t* out)
 }  // namespace
 
 // Returns once the page has drawn the waiting frame or let it go.
-EM_JS(void, web_wait_for_drawing, (), {
-    Asyncify.handleSleep((wakeUp) => introPage.whenDrawn(wakeUp));
-});
+EM_JS(void, web_wait_for_drawing, (), { Asyncify.handleSleep(introPage.whenDrawn); });
 
 extern "C" {
 
