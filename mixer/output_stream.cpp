@@ -100,18 +100,23 @@ bool stop_song(Song* song)
     return true;
 }
 
+void refill_played_blocks(uint64_t* bytes_played)
+{
+    *bytes_played = count_on(*bytes_played, output_device->position_bytes(wave_out));
+    const int32_t play_block = block_under_cursor(*bytes_played);
+    while (fill_index != play_block) {
+        mixer_busy = true;
+        fill_block();
+        mixer_busy = false;
+    }
+}
+
 uint32_t mixer_thread(void*)
 {
     mixer_finished = false;
     uint64_t bytes_played = 0;
     while (!stop_requested) {
-        bytes_played = count_on(bytes_played, output_device->position_bytes(wave_out));
-        const int32_t play_block = block_under_cursor(bytes_played);
-        while (fill_index != play_block) {
-            mixer_busy = true;
-            fill_block();
-            mixer_busy = false;
-        }
+        refill_played_blocks(&bytes_played);
         sleep_ms(POLL_INTERVAL_MS);
     }
     mixer_finished = true;

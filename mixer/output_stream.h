@@ -25,3 +25,7 @@ extern const SoundDevice* output_device;
 bool play_song(Song* song);
 bool stop_song(Song* song);
 uint32_t mixer_thread(void* parameter);
+// One poll of the mixer thread: counts the device's position on from *bytes_played (0 at the
+// start) and refills every block that the cursor has left behind. A player without threads
+// (the web's sound worklet) calls it after each stretch it plays.
+void refill_played_blocks(uint64_t* bytes_played);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the web site and runs every test of tests/web in headless Chromium and in headless
-# Firefox ESR, with the site served by a plain server on 127.0.0.1: frame N of its canvas must
-# equal the native capture's frame N pixel for pixel, and its sound the native offline render
-# byte for byte. Screenshots of the question, the running intro, the end and full screen are
-# left in OUT_DIR/shots.
+# Firefox ESR, and those that plain W3C WebDriver can drive (the intro, in a cross-origin
+# iframe, an update of the site) in WebKitGTK's MiniBrowser on a virtual display, with the
+# site served by a plain server on 127.0.0.1: frame N of its canvas must equal the native
+# capture's frame N pixel for pixel, and its sound the native offline render byte for byte.
+# Screenshots of the question, the running intro, the end and full screen are left in
+# OUT_DIR/shots.
 # Usage: scripts/web-check.sh INTRO_CAPTURE XMRENDER OUT_DIR
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +14,10 @@ xmrender=$(realpath "$2")
 out=$(realpath -m "$3")
 frame=300
 sound_seconds=5
-browsers="chromium firefox"
+browsers="chromium firefox webkit"
+# The tests that need a script in the page before its own (fake displays, missing features)
+# run where puppeteer drives the browser.
+webdriver_tests="intro_web.test.js embedded.test.js update.test.js"
 rm -rf "$out"
 mkdir -p "$out"
 cd "$top"
@@ -21,6 +26,8 @@ cd "$top"
 missing=""
 command -v npm >/dev/null || missing="$missing npm"
 command -v firefox-esr >/dev/null || missing="$missing firefox-esr"
+command -v WebKitWebDriver >/dev/null || missing="$missing webkit2gtk-driver"
+command -v Xvfb >/dev/null || missing="$missing xvfb"
 if [ -n "$missing" ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -36,9 +43,11 @@ scripts/web.sh --build-only
 cd tests/web
 npm ci --no-audit --no-fund --loglevel=error
 for browser in $browsers; do
+  tests=()
+  [ "$browser" = webkit ] && read -r -a tests <<<"$webdriver_tests"
   echo "web-check.sh: the tests in headless $browser"
   INTRO_BROWSER=$browser INTRO_SITE="$top/build-web/site" INTRO_SHOTS="$out/shots" \
     INTRO_FRAME=$frame INTRO_SOUND_SECONDS=$sound_seconds \
     INTRO_NATIVE_FRAME="$out/native/$(printf 'frame_%05d.png' "$frame")" \
-    INTRO_NATIVE_SOUND="$out/native/sound.wav" node --test --test-concurrency=1
+    INTRO_NATIVE_SOUND="$out/native/sound.wav" node --test --test-concurrency=1 "${tests[@]}"
 done

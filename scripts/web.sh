@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Builds the web intro into build-web/site/ (the page, its scripts and the WebAssembly: every
-# file it needs) and serves it on 127.0.0.1 with the two headers that make the page
-# cross-origin isolated, which its threads need (on a server without them the site's service
-# worker adds them).
+# file it needs, all but the page named by their content, with site.json naming them) and
+# serves it on 127.0.0.1 as a plain static server does.
 # Usage: scripts/web.sh [--build-only] [--build DIR] [--content DIR] [PORT]
 # (--build: the build folder, build-web by default, the site in DIR/site; --content: the
 # content folder to embed, as INTRO_CONTENT; JOBS=N builds with N jobs, all cores by default).
@@ -48,7 +47,6 @@ if ! emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel "${content[@]}
 fi
 cmake --build "$build" -j"${JOBS:-$(nproc)}" --target intro content_block
 
-# The program and its script are stored gzip-compressed; the page unpacks them.
 site=$build/site
 scripts/web-site.sh "$build"/driver "$build"/assets/content.block "$content_dir"/intro_name.txt \
   "$site"

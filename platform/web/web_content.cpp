@@ -1,15 +1,35 @@
-// The web intro's content block: a file of the site of its own, which the page has fetched
-// before the program starts (introPage.content), copied into the program's memory.
-#include <emscripten/em_asm.h>
+// The web intro's content block: a file of the site of its own, which the page fetches once and
+// hands to every instance of the program (the page's and the sound worklet's) before it takes
+// its content: the page's script asks for room in the instance's memory and fills it.
+#include <emscripten/emscripten.h>
 
 #include <cstddef>
 
 #include "assets/content_block.h"
 
+namespace {
+
+uint8_t* block = nullptr;
+int32_t block_size = 0;
+
+}  // namespace
+
+extern "C" {
+
+// Room for a content block of `size` bytes, which the caller fills before the instance takes
+// its content (take_content); an earlier block is let go.
+EMSCRIPTEN_KEEPALIVE uint8_t* web_content_room(int32_t size)
+{
+    delete[] block;
+    block_size = size > 0 ? size : 0;
+    block = new uint8_t[size_t(block_size)];
+    return block;
+}
+
+}  // extern "C"
+
 const uint8_t* intro_content_block(int32_t* size)
 {
-    *size = MAIN_THREAD_EM_ASM_INT({ return introPage.content.length; });
-    uint8_t* block = new uint8_t[size_t(*size)];
-    MAIN_THREAD_EM_ASM({ HEAPU8.set(introPage.content, $0); }, block);
+    *size = block_size;
     return block;
 }

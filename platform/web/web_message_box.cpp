@@ -1,47 +1,38 @@
 // Message boxes in the page: the page shows the caption, the text and the buttons in a dialog
-// over the canvas, and the program waits until a button is pressed and the assets are
-// unpacked. The page's first answer is also the user gesture that lets it start full screen
-// and sound.
-#include <emscripten/em_asm.h>
+// over the canvas, and the program waits until a button is pressed. The page's first answer
+// is also the user gesture that lets it start full screen and sound. The big assets, stored
+// packed as in the Windows program, are unpacked while the first question is asked: the driver
+// uses none of them before it has the answer.
+#include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
-#include <emscripten/threading.h>
 
-#include <atomic>
-
+#include "assets/packed_assets.h"
 #include "platform/web/web_layer.h"
 #include "platform/window.h"
 
 namespace {
 
-constexpr int32_t NO_ANSWER = 0;
-
-std::atomic<int32_t> answer{NO_ANSWER};
+bool assets_unpacked = false;
 
 }  // namespace
 
-extern "C" {
+// The dialog, shown at once.
+EM_JS(void, web_ask, (const char* text, const char* caption, int32_t yes_no),
+      { introPage.ask(UTF8ToString(text), UTF8ToString(caption), yes_no != 0); });
 
-// The button pressed: IDYES, IDNO or IDOK.
-EMSCRIPTEN_KEEPALIVE void web_answer(int32_t button)
-{
-    answer.store(button);
-    emscripten_futex_wake(&answer, 1);
-}
-
-}  // extern "C"
+// The button pressed (IDYES, IDNO or IDOK), once one is.
+EM_JS(int32_t, web_wait_for_answer, (), { return Asyncify.handleSleep(introPage.whenAnswered); });
 
 int32_t message_box(WindowHandle, const char* text, const char* caption, uint32_t type)
 {
     const bool yes_no = (type & MB_TYPE_MASK) == MB_YESNO;
-    answer.store(NO_ANSWER);
-    MAIN_THREAD_ASYNC_EM_ASM({ introPage.ask(UTF8ToString($0), UTF8ToString($1), $2 != 0); },
-                             text != nullptr ? text : "", caption != nullptr ? caption : "",
-                             yes_no ? 1 : 0);
-    int32_t button = NO_ANSWER;
-    while ((button = answer.load()) == NO_ANSWER) {
-        emscripten_futex_wait(&answer, NO_ANSWER, 1000);
+    web_ask(text != nullptr ? text : "", caption != nullptr ? caption : "", yes_no ? 1 : 0);
+    if (!assets_unpacked) {
+        emscripten_sleep(0);  // the page shows the question before the unpacking holds it
+        unpack_assets();
+        assets_unpacked = true;
     }
-    wait_for_assets();
+    const int32_t button = web_wait_for_answer();
     if (yes_no) return button == IDYES ? IDYES : IDNO;
     return IDOK;
 }

@@ -1,127 +1,138 @@
-// The sound device on Web Audio. The page runs an AudioContext at 44100 Hz whose AudioWorklet
-// reads the looping ring straight from the program's shared memory, where the mixer thread
-// writes it, and counts the bytes it has played: the position the mixer thread polls. The
-// program and the worklet meet in one block of 32-bit words (SoundBlock, whose layout the
-// worklet's script repeats). Bytes handed to the browser are never rewritten, so counting
-// them as played (a little before they are heard) keeps the mixer off the block being played.
+// The sound on Web Audio. The page's AudioContext runs at 44100 Hz; its sound worklet holds an
+// instance of this program of its own (no memory is shared with the page), in which the
+// output stream plays the tune on the worklet's device: the worklet reads the looping ring one
+// render quantum at a time through web_sound_quantum, which counts the bytes as played (the
+// device's position) and then does what a poll of the mixer thread does, so the blocks are
+// filled as the mixer thread fills them and the bytes are the same. The sound goes on however
+// busy the page's thread is.
 //
-// Every position poll is an increment of `polls`, which the worklet reads before it copies,
-// so a block refilled before a poll is seen complete by every later copy.
+// On the page's thread the driver's start of the music opens the page's device, which has the
+// page start the worklet and opens nothing here: the page's instance plays no sound itself.
 #include <emscripten/em_asm.h>
 #include <emscripten/emscripten.h>
-#include <emscripten/threading.h>
 
-#include <atomic>
+#include <algorithm>
+#include <cstring>
 
+#include "assets/assets.h"
+#include "assets/content_block.h"
+#include "assets/packed_assets.h"
+#include "mixer/output_stream.h"
+#include "module/memory_file.h"
+#include "module/xm_loader.h"
 #include "platform/sound_device.h"
 
 struct SoundDeviceObject {
-    int32_t unused;
+    const int16_t* ring;  // 16-bit stereo frames
+    uint32_t ring_values;
+    uint32_t offset;  // the next value to play
+    uint32_t played;  // bytes since write, counting on across repetitions of the ring
 };
 
 namespace {
 
 constexpr uint32_t SOUND_RATE = 44100;
-constexpr int32_t STOPPED = 0;
-constexpr int32_t PLAYING = 1;
-constexpr int32_t READY_UNKNOWN = 0;
-constexpr int32_t READY_YES = 1;
-constexpr double READY_WAIT_MS = 5000;  // the page starts its worklet on the user's answer
-constexpr double STOP_WAIT_MS = 500;    // longer only when the browser stopped the audio thread
+constexpr int32_t QUANTUM_LIMIT = 4096;  // frames; Web Audio's render quantum is 128
+constexpr uint32_t BYTES_PER_VALUE = 2;
 
-struct SoundBlock {
-    std::atomic<int32_t> state;    // the program's: STOPPED or PLAYING
-    std::atomic<int32_t> session;  // the program's: one more for every write
-    std::atomic<int32_t> ring;     // the program's: the ring's address and length in bytes
-    std::atomic<int32_t> length;
-    std::atomic<int32_t> position;  // the worklet's: bytes played in this session, 32 bits
-    std::atomic<int32_t> polls;     // the program's: position polls so far
-    std::atomic<int32_t> reading;   // the worklet's: 1 while it reads a ring
-    std::atomic<int32_t> ready;     // the page's: 1 when the worklet runs, -1 for no sound
-};
+SoundDeviceObject worklet_device = {};
+int16_t quantum[QUANTUM_LIMIT * 2] = {};
+uint64_t bytes_played = 0;  // the mixer's count, as its thread keeps it
 
-SoundBlock sound_block = {};
-
-// Waits at most `milliseconds` until the word differs from `value`; false when it never did.
-bool wait_while(std::atomic<int32_t>* word, int32_t value, double milliseconds)
+bool page_open(SoundHandle*, const WaveFormat*)
 {
-    const double end = emscripten_get_now() + milliseconds;
-    while (word->load() == value) {
-        const double left = end - emscripten_get_now();
-        if (left <= 0) return false;
-        emscripten_futex_wait(word, static_cast<uint32_t>(value), left < 10 ? left : 10);
-    }
-    return true;
+    EM_ASM({ introPage.playSound(); });
+    return false;
 }
 
-SoundDeviceObject the_device = {};
-
-bool web_open(SoundHandle* handle, const WaveFormat* format)
+bool worklet_open(SoundHandle* handle, const WaveFormat* format)
 {
     if (format->format_tag != WAVE_FORMAT_PCM || format->bits_per_sample != 16 ||
         format->channels != 2 || format->samples_per_second != SOUND_RATE) {
         return false;
     }
-    wait_while(&sound_block.ready, READY_UNKNOWN, READY_WAIT_MS);
-    if (sound_block.ready.load() != READY_YES) return false;
-    MAIN_THREAD_ASYNC_EM_ASM({ introPage.resumeSound(); });
-    *handle = &the_device;
+    *handle = &worklet_device;
     return true;
 }
 
-void web_prepare(SoundHandle, WaveHeader*) {}
+void no_header_work(SoundHandle, WaveHeader*) {}
 
 // Only the ring without end that the output stream plays is supported: the worklet loops it.
-void web_write(SoundHandle, WaveHeader* header)
+void worklet_write(SoundHandle device, WaveHeader* header)
 {
-    sound_block.ring.store(static_cast<int32_t>(reinterpret_cast<uintptr_t>(header->data)));
-    sound_block.length.store(static_cast<int32_t>(header->buffer_length));
-    sound_block.position.store(0);
-    sound_block.session.fetch_add(1);
-    if (header->buffer_length != 0) sound_block.state.store(PLAYING);
+    *device = {reinterpret_cast<const int16_t*>(header->data),
+               header->buffer_length / BYTES_PER_VALUE, 0, 0};
+    bytes_played = 0;
 }
 
-uint32_t web_position(SoundHandle)
+uint32_t worklet_position(SoundHandle device)
 {
-    sound_block.polls.fetch_add(1);
-    return static_cast<uint32_t>(sound_block.position.load());
+    return device->played;
 }
 
-// Returns once the worklet has stopped reading the ring.
-void web_reset(SoundHandle)
+void worklet_reset(SoundHandle device)
 {
-    sound_block.state.store(STOPPED);
-    wait_while(&sound_block.reading, 1, STOP_WAIT_MS);
+    *device = {};
 }
 
-void web_unprepare(SoundHandle, WaveHeader*) {}
+void worklet_close(SoundHandle) {}
 
-void web_close(SoundHandle)
+constexpr SoundDevice page_sound_device = {page_open,        no_header_work, worklet_write,
+                                           worklet_position, worklet_reset,  no_header_work,
+                                           worklet_close};
+constexpr SoundDevice worklet_sound_device = {worklet_open,     no_header_work, worklet_write,
+                                              worklet_position, worklet_reset,  no_header_work,
+                                              worklet_close};
+
+// The packed asset that holds the tune.
+const PackedAsset* tune_asset()
 {
-    MAIN_THREAD_ASYNC_EM_ASM({ introPage.suspendSound(); });
+    for (int32_t i = 0; i < packed_asset_count; ++i) {
+        if (packed_assets[i]->unpacked == intro_module) return packed_assets[i];
+    }
+    return nullptr;
 }
-
-constexpr SoundDevice web_sound_device = {web_open,  web_prepare,   web_write, web_position,
-                                          web_reset, web_unprepare, web_close};
 
 }  // namespace
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE SoundBlock* web_sound_block()
+// In the worklet's instance: takes the content that the page has put into it (web_content_room),
+// unpacks and loads its tune and starts playing it on the worklet's device. 0 when it cannot
+// play.
+EMSCRIPTEN_KEEPALIVE int32_t web_sound_play()
 {
-    return &sound_block;
+    take_content();
+    const PackedAsset* tune = tune_asset();
+    if (tune != nullptr) unpack_packed_asset(*tune);
+    output_device = &worklet_sound_device;
+    set_stream_callbacks(memfile_open, memfile_close, memfile_read, memfile_seek, memfile_tell);
+    // The memory file ignores the name and always serves the content's module.
+    return play_song(load_song(reinterpret_cast<const char*>(intro_module), nullptr)) ? 1 : 0;
 }
 
-// The page's answer on the worklet: 1 when it runs at the output rate, -1 for no sound.
-EMSCRIPTEN_KEEPALIVE void web_sound_ready(int32_t ready)
+// In the worklet's instance: the next `frames` frames of the ring (at most QUANTUM_LIMIT),
+// 16-bit stereo, counted as played; then the blocks they finished are refilled. Null while
+// nothing plays.
+EMSCRIPTEN_KEEPALIVE const int16_t* web_sound_quantum(int32_t frames)
 {
-    sound_block.ready.store(ready);
+    SoundDeviceObject& device = worklet_device;
+    if (device.ring == nullptr || frames <= 0 || frames > QUANTUM_LIMIT) return nullptr;
+    const uint32_t values = static_cast<uint32_t>(frames) * 2;
+    for (uint32_t done = 0; done < values;) {
+        const uint32_t run = std::min(values - done, device.ring_values - device.offset);
+        std::memcpy(quantum + done, device.ring + device.offset, run * BYTES_PER_VALUE);
+        done += run;
+        device.offset = (device.offset + run) % device.ring_values;
+    }
+    device.played += values * BYTES_PER_VALUE;
+    refill_played_blocks(&bytes_played);
+    return quantum;
 }
 
 }  // extern "C"
 
 const SoundDevice* system_sound_device()
 {
-    return &web_sound_device;
+    return &page_sound_device;
 }

@@ -1,61 +1,33 @@
-// Thread services on pthreads, which the browser runs as web workers sharing the program's
-// memory. Browsers have no thread priorities. The live threads are counted, so that the page
-// can be told that none is left when the program ends.
-#include <emscripten/threading.h>
-#include <pthread.h>
+// Thread services in a page, which gives the program no thread of its own. The one thread
+// asked for, the output stream's mixer thread, is the sound worklet's render callback: its
+// handle stands for the work that web_sound_quantum does after every quantum the worklet plays
+// (web_sound_device.cpp). Any other thread cannot be started. A sleep gives the page's thread
+// back to the browser for that long.
+#include <emscripten/emscripten.h>
 
-#include <atomic>
-
+#include "mixer/output_stream.h"
 #include "platform/threads.h"
-#include "platform/web/web_layer.h"
 
 struct ThreadObject {
-    pthread_t thread;
-    ThreadEntry entry;
-    void* parameter;
+    int32_t unused;
 };
 
 namespace {
 
-std::atomic<int32_t> running_threads{0};
-
-void* thread_start(void* start_record)
-{
-    auto* handle = static_cast<ThreadObject*>(start_record);
-    handle->entry(handle->parameter);
-    running_threads.fetch_sub(1);
-    return nullptr;
-}
+ThreadObject worklet_mixer = {};
 
 }  // namespace
 
-ThreadHandle create_thread(ThreadEntry entry, void* parameter)
+ThreadHandle create_thread(ThreadEntry entry, void*)
 {
-    auto* handle = new ThreadObject{{}, entry, parameter};
-    running_threads.fetch_add(1);
-    if (pthread_create(&handle->thread, nullptr, thread_start, handle) != 0) {
-        running_threads.fetch_sub(1);
-        delete handle;
-        return nullptr;
-    }
-    return handle;
+    return entry == mixer_thread ? &worklet_mixer : nullptr;
 }
 
 void set_thread_time_critical(ThreadHandle) {}
 
-void close_thread(ThreadHandle thread)
-{
-    if (thread == nullptr) return;
-    pthread_join(thread->thread, nullptr);
-    delete thread;
-}
+void close_thread(ThreadHandle) {}
 
 void sleep_ms(uint32_t milliseconds)
 {
-    emscripten_thread_sleep(milliseconds);
-}
-
-int32_t threads_running()
-{
-    return running_threads.load();
+    emscripten_sleep(milliseconds);
 }

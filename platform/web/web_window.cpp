@@ -1,6 +1,7 @@
 // The window and message services in a page. The one window is the page's canvas; the page
 // hands its key presses and its visibility to the program through exported functions, which
-// put them in a queue that peek_message reads on the program's thread. Posted messages wait
+// put them in a queue that peek_message reads. peek_message is also where the message loop
+// waits for the frame it presented to be drawn. Posted messages wait
 // in a queue of their own, sent messages call the window procedure at once, and the default
 // procedure destroys the window on WM_CLOSE, which sends WM_DESTROY, as on Windows. A hidden
 // page (or a canvas whose context is lost) loses the device in either window mode, since
@@ -8,7 +9,6 @@
 #include <emscripten/em_asm.h>
 #include <emscripten/emscripten.h>
 
-#include <atomic>
 #include <cstring>
 
 #include "platform/soft/soft_graphics.h"
@@ -26,15 +26,15 @@ namespace {
 constexpr int32_t CLASS_NAME_LENGTH = 64;
 constexpr int32_t INPUT_LENGTH = 64;
 
-// Input from the page: written by the browser's main thread, read by the program's.
+// Input from the page, given while the program waits, read at its next peek_message.
 struct PageInput {
     uint32_t message;
     WindowParam key;
 };
 PageInput input_ring[INPUT_LENGTH];
-std::atomic<uint32_t> input_written{0};
-std::atomic<uint32_t> input_read{0};
-std::atomic<bool> hidden{false};
+uint32_t input_written = 0;
+uint32_t input_read = 0;
+bool hidden = false;
 
 char class_name_registered[CLASS_NAME_LENGTH] = {};
 WindowProc class_window_proc = nullptr;
@@ -61,7 +61,7 @@ void post(uint32_t message, WindowParam wparam, LongParam lparam)
 
 void update_device_state()
 {
-    const bool lost = hidden.load();
+    const bool lost = hidden;
     if (lost == device_lost) return;
     device_lost = lost;
     if (lost) {
@@ -75,13 +75,10 @@ void update_device_state()
 void pump_input()
 {
     update_device_state();
-    uint32_t read = input_read.load(std::memory_order_relaxed);
-    const uint32_t written = input_written.load(std::memory_order_acquire);
-    for (; read != written; ++read) {
-        const PageInput& input = input_ring[read % INPUT_LENGTH];
+    for (; input_read != input_written; ++input_read) {
+        const PageInput& input = input_ring[input_read % INPUT_LENGTH];
         if (canvas.alive) post(input.message, input.key, 1);
     }
-    input_read.store(read, std::memory_order_release);
 }
 
 }  // namespace
@@ -91,17 +88,16 @@ extern "C" {
 // A key went down (down 1) or up (down 0); the page gives its Windows virtual-key code.
 EMSCRIPTEN_KEEPALIVE void web_key(int32_t virtual_key, int32_t down)
 {
-    const uint32_t written = input_written.load(std::memory_order_relaxed);
-    if (written - input_read.load(std::memory_order_acquire) == INPUT_LENGTH) return;
-    input_ring[written % INPUT_LENGTH] = {down != 0 ? WM_KEYDOWN : WM_KEYUP,
-                                          static_cast<WindowParam>(virtual_key)};
-    input_written.store(written + 1, std::memory_order_release);
+    if (input_written - input_read == INPUT_LENGTH) return;
+    input_ring[input_written % INPUT_LENGTH] = {down != 0 ? WM_KEYDOWN : WM_KEYUP,
+                                                static_cast<WindowParam>(virtual_key)};
+    ++input_written;
 }
 
 // The page became hidden (visible 0) or visible again, or its canvas lost its context.
 EMSCRIPTEN_KEEPALIVE void web_page_visible(int32_t visible)
 {
-    hidden.store(visible == 0);
+    hidden = visible == 0;
     if (visible == 0) release_waiting_frame();
 }
 
@@ -109,7 +105,7 @@ EMSCRIPTEN_KEEPALIVE void web_page_visible(int32_t visible)
 
 bool page_hidden()
 {
-    return hidden.load();
+    return hidden;
 }
 
 WindowHandle canvas_window()
@@ -138,16 +134,16 @@ WindowHandle create_window(uint32_t, const char* class_name, const char* title, 
         std::strcmp(class_name, class_name_registered) != 0 || canvas.alive) {
         return nullptr;
     }
-    if (MAIN_THREAD_EM_ASM_INT({ return introPage.canvasReady() ? 1 : 0; }) == 0) return nullptr;
+    if (EM_ASM_INT({ return introPage.canvasReady() ? 1 : 0; }) == 0) return nullptr;
     canvas = {true, class_window_proc};
-    if (title != nullptr) MAIN_THREAD_EM_ASM({ document.title = UTF8ToString($0); }, title);
+    if (title != nullptr) EM_ASM({ document.title = UTF8ToString($0); }, title);
     return &canvas;
 }
 
 int32_t get_system_metrics(int32_t index)
 {
-    if (index == SM_CXSCREEN) return MAIN_THREAD_EM_ASM_INT({ return screen.width; });
-    if (index == SM_CYSCREEN) return MAIN_THREAD_EM_ASM_INT({ return screen.height; });
+    if (index == SM_CXSCREEN) return EM_ASM_INT({ return screen.width; });
+    if (index == SM_CYSCREEN) return EM_ASM_INT({ return screen.height; });
     return 0;
 }
 
@@ -155,7 +151,7 @@ int32_t get_system_metrics(int32_t index)
 bool show_window(WindowHandle window, int32_t)
 {
     if (window != &canvas || !canvas.alive) return false;
-    MAIN_THREAD_ASYNC_EM_ASM({ introPage.showWindow(); });
+    EM_ASM({ introPage.showWindow(); });
     return true;
 }
 
@@ -167,13 +163,14 @@ bool update_window(WindowHandle window)
 int32_t show_cursor(bool show)
 {
     cursor_count += show ? 1 : -1;
-    MAIN_THREAD_ASYNC_EM_ASM({ introPage.showCursor($0 != 0); }, cursor_count >= 0 ? 1 : 0);
+    EM_ASM({ introPage.showCursor($0 != 0); }, cursor_count >= 0 ? 1 : 0);
     return cursor_count;
 }
 
 bool peek_message(Message* message, WindowHandle window, uint32_t filter_min, uint32_t filter_max,
                   uint32_t remove)
 {
+    wait_for_waiting_frame();
     pump_input();
     return take_message(message, window, filter_min, filter_max, remove, page_time());
 }

@@ -1,7 +1,7 @@
 'use strict';
-// What every web test shares: the browser it runs in (INTRO_BROWSER: chromium, the default, or
-// firefox; scripts/web-check.sh runs every test file in both), the site served on 127.0.0.1,
-// the native files compared with, and a page that collects its errors.
+// What every web test shares: the browser it runs in (INTRO_BROWSER: chromium, the default,
+// firefox or webkit; scripts/web-check.sh runs the test files in each), the site served on
+// 127.0.0.1, the native files compared with, and a page that collects its errors.
 //
 // Environment: INTRO_SITE (the built site), INTRO_NATIVE_FRAME (the native capture's PNG of
 // frame INTRO_FRAME), INTRO_NATIVE_SOUND (the native render's WAV of INTRO_SOUND_SECONDS),
@@ -13,6 +13,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const puppeteer = require('puppeteer-core');
+const {launchWebKit} = require('./webdriver');
 
 const top = path.resolve(__dirname, '../..');
 const browserName = process.env.INTRO_BROWSER || 'chromium';
@@ -29,11 +30,11 @@ const INSECURE_HOST = 'intro.example';
 
 const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 
-// The site on a free port of 127.0.0.1: plain (no special header, as most static hosts) or with
-// the two isolating headers.
-function serve({plain}) {
-  const options = plain ? ['--plain'] : [];
-  const server = spawn('python3', [path.join(top, 'scripts/serve_site.py'), ...options, site, '0'],
+// A folder (the site by default) on a free port of 127.0.0.1: plain (no special header, as most
+// static hosts) or with the two isolating headers.
+function serve({isolating = false, folder = site} = {}) {
+  const options = isolating ? ['--isolating'] : [];
+  const server = spawn('python3', [path.join(top, 'scripts/serve_site.py'), ...options, folder, '0'],
                        {stdio: ['ignore', 'pipe', 'inherit']});
   return new Promise((resolve, reject) => {
     server.stdout.on('data', (data) => {
@@ -68,13 +69,13 @@ function launchFirefox(profile) {
       'full-screen-api.allow-trusted-requests-only': false,
       'full-screen-api.transition-duration.enter': '0 0',
       'full-screen-api.transition-duration.leave': '0 0',
-      'dom.serviceWorkers.testing.enabled': true,
     },
   });
 }
 
 // The browser with a profile of its own, closed and removed by the returned close().
 async function launch() {
+  if (browserName === 'webkit') return launchWebKit();
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `intro-${browserName}-`));
   const browser = await (browserName === 'firefox' ? launchFirefox : launchChromium)(profile);
   const close = async () => {
@@ -86,7 +87,7 @@ async function launch() {
 
 // The site served plain and the browser launched, both ended when the test `t` ends.
 async function servedBrowser(t) {
-  const {server, address} = await serve({plain: true});
+  const {server, address} = await serve();
   const {browser, close} = await launch();
   t.after(async () => {
     await close();
@@ -104,25 +105,21 @@ async function watchedPage(browser, errors) {
   return page;
 }
 
-// Runs `wait(timeoutLeft)`, a wait on a page that may be reloading: a first visit reloads once
-// to come under the site's service worker, and a wait that the reload cuts off (Firefox reports
-// it as a protocol error rather than waiting on in the new document) is started again.
-async function waitAcrossReload(wait, timeout = 30000) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    try {
-      return await wait(Math.max(deadline - Date.now(), 1));
-    } catch (error) {
-      if (error.name === 'TimeoutError' || Date.now() >= deadline) throw error;
-      await sleep(100);
-    }
-  }
+// The page's uncaught errors that `errors` cannot have caught (WebKit's, read from the page).
+async function pageErrors(page) {
+  return page.pageErrors ? page.pageErrors() : [];
+}
+
+// The frame of the iframe that `selector` finds in `page`.
+async function frameOf(page, selector) {
+  if (page.frameOf) return page.frameOf(selector);
+  return (await page.waitForSelector(selector)).contentFrame();
 }
 
 // Goes to `address` and waits for the start-up question.
 async function openQuestion(page, address) {
   await page.goto(address);
-  return waitAcrossReload((timeout) => page.waitForSelector('#dialog:not([hidden])', {timeout}));
+  return page.waitForSelector('#dialog:not([hidden])', {timeout: 30000});
 }
 
 // BROWSER-NAME.png in INTRO_SHOTS.
@@ -163,6 +160,6 @@ function firstDifference(a, b) {
 
 module.exports = {
   browserName, site, frameNumber, soundSeconds, nativeFrame, nativeSound, name, INSECURE_HOST,
-  sleep, serve, launch, servedBrowser, watchedPage, waitAcrossReload, openQuestion, screenshot,
+  sleep, serve, launch, servedBrowser, watchedPage, pageErrors, frameOf, openQuestion, screenshot,
   nativeFrameRgb, nativeSoundBytes, canvasRgb, firstDifference,
 };

@@ -1,25 +1,28 @@
 'use strict';
-// Where the site is hosted: a server that sends the isolating headers plays it without the
-// service worker; where nothing can work (a file, plain HTTP on a name that is not this
-// computer's, a browser without WebAssembly threads) the page says what is needed, starts no
-// program and has no uncaught error.
+// Where the site is hosted: a server that sends the isolating headers plays it as well; where
+// nothing can work (a file, plain HTTP on a name that is not this computer's, a browser without
+// gzip streams) the page says what is needed, and where a file of the site cannot be had it
+// says to reload; either way it starts no program and has no uncaught error.
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const {pathToFileURL} = require('node:url');
 const test = require('node:test');
 const h = require('./harness');
 
-function withoutThreads() {
-  const Memory = WebAssembly.Memory;
-  WebAssembly.Memory = function (descriptor) {
-    if (descriptor && descriptor.shared) throw new TypeError('no shared memory here');
-    return new Memory(descriptor);
-  };
+function withoutGzipStreams() {
+  delete window.DecompressionStream;
+}
+
+// The program's WebAssembly is gone from the server.
+function withoutProgram() {
+  const fetchFile = window.fetch;
+  window.fetch = (name, ...rest) => (String(name).includes('.wasm') ? Promise.resolve(
+    new Response('', {status: 404})) : fetchFile(name, ...rest));
 }
 
 test(`hosting the site in headless ${h.browserName}`, {timeout: 180000}, async (t) => {
-  const plain = await h.serve({plain: true});
-  const isolating = await h.serve({plain: false});
+  const plain = await h.serve();
+  const isolating = await h.serve({isolating: true});
   const {browser, close} = await h.launch();
   t.after(async () => {
     await close();
@@ -27,13 +30,13 @@ test(`hosting the site in headless ${h.browserName}`, {timeout: 180000}, async (
     isolating.server.kill();
   });
 
-  await t.test('a server with the isolating headers plays it without the service worker',
-               async () => {
+  await t.test('a server with the isolating headers plays it as well', async () => {
     const errors = [];
     const page = await h.watchedPage(browser, errors);
     await h.openQuestion(page, isolating.address);
     assert.equal(await page.evaluate(() => crossOriginIsolated), true);
-    assert.equal(await page.evaluate(() => navigator.serviceWorker.controller), null);
+    await page.click('#no');
+    await page.waitForFunction(() => introTest.framesDrawn > 10, {timeout: 30000});
     assert.deepEqual(errors, []);
     await page.close();
   });
@@ -43,8 +46,10 @@ test(`hosting the site in headless ${h.browserName}`, {timeout: 180000}, async (
      /through a web server.*python3 -m http\.server/],
     ['plain HTTP on a name that is not this computer\'s',
      `http://${h.INSECURE_HOST}:${plain.port}/`, null, /only over HTTPS.*localhost/],
-    ['a browser without WebAssembly threads', plain.address, withoutThreads,
-     /needs WebAssembly threads/],
+    ['a browser without gzip streams', plain.address, withoutGzipStreams,
+     /needs WebAssembly, Web Audio worklets and gzip streams/],
+    ['a file of the site that cannot be had', plain.address, withoutProgram,
+     /could not be loaded\. Reload the page to try again\./],
   ];
   for (const [where, address, prepare, message] of refusals) {
     await t.test(`${where}: the page says what is needed`, async () => {
@@ -52,9 +57,8 @@ test(`hosting the site in headless ${h.browserName}`, {timeout: 180000}, async (
       const page = await h.watchedPage(browser, errors);
       if (prepare) await page.evaluateOnNewDocument(prepare);
       await page.goto(address);
-      const told = (source) => new RegExp(source).test(status.textContent);
-      await h.waitAcrossReload((timeout) => page.waitForFunction(told, {timeout}, message.source),
-                               20000);
+      const told = (source) => new RegExp(source).test(document.getElementById('status').textContent);
+      await page.waitForFunction(told, {timeout: 20000}, message.source);
       await h.sleep(300);
       assert.equal(await page.evaluate(() => typeof createIntro), 'undefined');
       assert.equal(await page.$eval('#dialog', (e) => e.hidden), true);

@@ -1,13 +1,14 @@
 'use strict';
 // The web intro served by a plain server (no special header) in the browser of INTRO_BROWSER:
-// the page becomes cross-origin isolated through its service worker, asks its question and
-// starts on No; a frame of its canvas and its sound equal the native build's; only Esc is kept
-// from the browser; a hidden page or a lost canvas context loses the device until it is back;
-// Esc ends the intro with no thread left running; no animation frame is asked for at the
-// question or after the end; play again plays the same frames again. The frame rate is printed.
+// the page, neither cross-origin isolated nor controlled by a service worker, asks its question
+// and starts on No; a frame of its canvas and its sound equal the native build's; only Esc is
+// kept from the browser; a hidden page or a lost canvas context loses the device until it is
+// back; Esc ends the intro and its sound; no animation frame is asked for at the question or
+// after the end; play again plays the same frames again. The frame rate is printed.
 const assert = require('node:assert/strict');
 const test = require('node:test');
 const h = require('./harness');
+const checks = require('./checks');
 
 // Counts the page's animation frame requests.
 function countAnimationFrames() {
@@ -28,48 +29,11 @@ async function startOnNo(page) {
   await page.waitForFunction(() => introTest.framesDrawn > 0, {timeout: 30000});
 }
 
-async function assertFrameIsNative(page) {
-  await page.waitForFunction(() => introTest.frame !== null, {timeout: 120000, polling: 200});
-  const web = h.canvasRgb(await page.evaluate(() => introTest.frame));
-  const at = h.firstDifference(web, h.nativeFrameRgb());
-  assert.equal(at, -1, `first differing pixel: ${Math.floor(at / 3) % 800}, ` +
-                       `${Math.floor(at / 3 / 800)}`);
-}
-
 // Animation frames asked for in `milliseconds`.
 async function animationFramesIn(page, milliseconds) {
   const before = await page.evaluate(() => window.animationFrameRequests);
   await h.sleep(milliseconds);
   return await page.evaluate(() => window.animationFrameRequests) - before;
-}
-
-// The ring as the worklet plays it, rendered offline from the program's memory, and the ring's
-// bytes copied before: both as base64 of 16-bit stereo. For a browser whose sound does not run
-// (no sound device), so that the ring still holds the first seconds the program put into it.
-async function renderRingOffline(page, seconds) {
-  return page.evaluate(async (seconds) => {
-    const {program} = introTest;
-    const block = program._web_sound_block();
-    const ring = program.HEAP32[(block >> 2) + 2];
-    const length = program.HEAP32[(block >> 2) + 3];
-    const frames = Math.min(Math.round(seconds * 44100), length / 4);
-    const copied = program.HEAP16.slice(ring >> 1, (ring >> 1) + frames * 2);
-    const offline = new OfflineAudioContext(2, frames, 44100);
-    await offline.audioWorklet.addModule('ring_player.js');
-    const node = new AudioWorkletNode(offline, 'ring-player', {
-      numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
-      processorOptions: {memory: program.HEAP8.buffer, block, recordBytes: 0},
-    });
-    node.connect(offline.destination);
-    const rendered = await offline.startRendering();
-    const played = new Int16Array(frames * 2);
-    const [left, right] = [rendered.getChannelData(0), rendered.getChannelData(1)];
-    for (let i = 0; i < frames; ++i) {
-      played[2 * i] = Math.round(left[i] * 32768);
-      played[2 * i + 1] = Math.round(right[i] * 32768);
-    }
-    return [base64(new Uint8Array(played.buffer)), base64(new Uint8Array(copied.buffer))];
-  }, seconds);
 }
 
 test(`the web intro in headless ${h.browserName}`, {timeout: 300000}, async (t) => {
@@ -79,10 +43,13 @@ test(`the web intro in headless ${h.browserName}`, {timeout: 300000}, async (t) 
   const page = await h.watchedPage(browser, errors);
   await page.evaluateOnNewDocument(countAnimationFrames);
 
-  await t.test('the question appears, cross-origin isolated; No starts the intro', async () => {
+  await t.test('the question appears without isolation or service worker; No starts the intro',
+               async () => {
     await h.openQuestion(page,
                          `${address}?capture-frame=${h.frameNumber}&record-sound=${h.soundSeconds}`);
-    assert.equal(await page.evaluate(() => crossOriginIsolated), true);
+    assert.deepEqual(await page.evaluate(() => [crossOriginIsolated,
+                                                 navigator.serviceWorker?.controller ?? null]),
+                     [false, null]);
     assert.equal(await animationFramesIn(page, 500), 0, 'no animation frame at the question');
     await h.screenshot(page, 'question');
     await startOnNo(page);
@@ -91,28 +58,13 @@ test(`the web intro in headless ${h.browserName}`, {timeout: 300000}, async (t) 
   });
 
   await t.test(`frame ${h.frameNumber} of the canvas equals the native one`, async () => {
-    await assertFrameIsNative(page);
+    await checks.assertFrameIsNative(page);
   });
 
   await t.test('the sound equals the native', async () => {
-    const native = h.nativeSoundBytes();
-    const running = await page.evaluate(() => introTest.soundContext.state === 'running');
-    if (h.browserName === 'chromium') assert.ok(running, 'Chromium plays the sound');
-    if (running) {
-      await page.waitForFunction(() => introTest.sound !== null, {timeout: 60000, polling: 200});
-      const played = Buffer.from(await page.evaluate(() => introTest.sound), 'base64');
-      assert.equal(played.length, h.soundSeconds * 44100 * 4);
-      const at = h.firstDifference(played, native);
-      assert.equal(at, -1, `first differing sound frame: ${Math.floor(at / 4)}`);
-      return;
+    if (!await checks.assertSoundIsNative(page)) {
+      t.diagnostic('the sound does not run here: the sound worklet is rendered offline');
     }
-    t.diagnostic('the sound does not run here: the worklet is rendered offline over the ring');
-    const [played, ring] = (await renderRingOffline(page, h.soundSeconds))
-                             .map((text) => Buffer.from(text, 'base64'));
-    assert.ok(ring.length >= 2 * 44100 * 4, 'the ring holds two seconds');
-    assert.equal(h.firstDifference(played, ring), -1, 'the worklet plays the ring');
-    const at = h.firstDifference(ring, native.subarray(0, ring.length));
-    assert.equal(at, -1, `first differing sound frame: ${Math.floor(at / 4)}`);
   });
 
   await t.test('the frame rate', async () => {
@@ -161,7 +113,7 @@ test(`the web intro in headless ${h.browserName}`, {timeout: 300000}, async (t) 
     });
   }
 
-  await t.test('Esc ends the intro, with no thread left running', async () => {
+  await t.test('Esc ends the intro and its sound', async () => {
     await page.evaluate(() => {
       window.escapePrevented = null;
       window.addEventListener('keydown', (e) => { window.escapePrevented = e.defaultPrevented; },
@@ -170,12 +122,10 @@ test(`the web intro in headless ${h.browserName}`, {timeout: 300000}, async (t) 
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => introTest.ended !== null, {timeout: 30000});
     assert.equal(await page.evaluate(() => window.escapePrevented), true);
-    assert.deepEqual(await page.evaluate(() => introTest.ended), {exitCode: 0, threadsRunning: 0});
+    assert.deepEqual(await page.evaluate(() => introTest.ended), {exitCode: 0});
     assert.equal(await page.$eval('#status', (e) => e.textContent), 'The intro has ended.');
-    // Then the program's runtime exits, gives back every worker it ran threads on and the page
-    // offers to play it again.
+    assert.equal(await page.evaluate(() => introTest.soundContext.state), 'closed');
     await page.waitForSelector('#again:not([hidden])', {timeout: 10000});
-    assert.equal(await page.evaluate(() => introTest.program.PThread.runningWorkers.length), 0);
     assert.equal(await page.$eval('#end', (e) => e.hidden), true);
     assert.equal(await animationFramesIn(page, 500), 0, 'no animation frame after the end');
     await h.screenshot(page, 'ended');
@@ -184,14 +134,16 @@ test(`the web intro in headless ${h.browserName}`, {timeout: 300000}, async (t) 
   await t.test(`play again asks again and shows frame ${h.frameNumber} as native`, async () => {
     await page.click('#again');
     await startOnNo(page);
-    await assertFrameIsNative(page);
+    await checks.assertFrameIsNative(page);
   });
 
   await t.test('the end control ends the intro', async () => {
     await page.click('#end');
     await page.waitForFunction(() => introTest.ended !== null, {timeout: 30000});
-    assert.deepEqual(await page.evaluate(() => introTest.ended), {exitCode: 0, threadsRunning: 0});
+    assert.deepEqual(await page.evaluate(() => introTest.ended), {exitCode: 0});
   });
 
-  await t.test('no console error', () => assert.deepEqual(errors, []));
+  await t.test('no console error', async () => {
+    assert.deepEqual([...errors, ...await h.pageErrors(page)], []);
+  });
 });

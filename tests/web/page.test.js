@@ -157,7 +157,35 @@ test(`the page in headless ${h.browserName}`, {timeout: 240000}, async (t) => {
     await page.waitForFunction(() => introTest.framesDrawn > 10, {timeout: 30000});
     await page.tap('#end-on-picture');
     await page.waitForFunction(() => introTest.ended !== null, {timeout: 30000});
-    assert.deepEqual(await page.evaluate(() => introTest.ended), {exitCode: 0, threadsRunning: 0});
+    assert.deepEqual(await page.evaluate(() => introTest.ended), {exitCode: 0});
+    await page.close();
+  });
+
+  await t.test('on a 390 x 844 phone the buttons are touch targets, the picture in the middle ' +
+               'and the End button named', async (st) => {
+    const page = await h.watchedPage(browser, errors);
+    await page.setViewport({width: 390, height: 844, hasTouch: true, isMobile: true});
+    await h.openQuestion(page, address);
+    if (!await page.evaluate(() => matchMedia('(hover: none) and (pointer: coarse)').matches)) {
+      st.skip('no phone to emulate here');
+      await page.close();
+      return;
+    }
+    const buttonSizes = () => [...document.querySelectorAll('button')]
+      .filter((button) => button.getClientRects().length > 0).map((button) => [button.id, button.offsetWidth >= 44 && button.offsetHeight >= 44]);
+    assert.deepEqual(await page.evaluate(buttonSizes), [['yes', true], ['no', true]]);
+    await page.tap('#no');
+    await page.waitForSelector('#end:not([hidden])', {timeout: 30000});
+    assert.equal(await page.$eval('#status', (e) => e.textContent),
+                 'The End button ends the intro.');
+    assert.deepEqual(await page.evaluate(buttonSizes), [['end', true]]);
+    const [above, below] = await page.evaluate(() => {
+      const box = document.querySelector('main').firstElementChild.getBoundingClientRect();
+      const bar = document.getElementById('bar').getBoundingClientRect();
+      return [box.top, innerHeight - bar.bottom];
+    });
+    assert.ok(Math.abs(above - below) <= 10, `${above} px above the picture, ${below} below its bar`);
+    await h.screenshot(page, 'phone-390x844');
     await page.close();
   });
 
@@ -186,7 +214,7 @@ test(`the page in headless ${h.browserName}`, {timeout: 240000}, async (t) => {
     assert.equal(await page.$eval('#text', (e) => e.textContent), 'What the...?!');
     await page.click('#ok');
     await page.waitForFunction(() => introTest.ended !== null, {timeout: 30000});
-    assert.deepEqual(await page.evaluate(() => introTest.ended), {exitCode: 0, threadsRunning: 0});
+    assert.deepEqual(await page.evaluate(() => introTest.ended), {exitCode: 0});
     assert.equal(await page.evaluate(() => introTest.framesDrawn), 0);
     await page.close();
   });

@@ -1,12 +1,15 @@
 'use strict';
 // The page around the intro, on the browser's main thread. It first makes sure that the page
-// can run the program's threads (cross-origin isolated: from the server's headers or through
-// the site's service worker; otherwise it tells the visitor what is needed), then loads the
-// program, which runs on a worker and calls introPage for what only this thread can do (the
-// dialog, the window's showing, the cursor, the sound's start and stop, the end). The page
-// hands it Esc, its visibility, the dialog's answer and drawn frames through the program's
-// exported functions. Frames are put into the canvas at animation frames, one per frame, while
-// the program's window shows; no animation frame is asked for before or after.
+// can play (through a web server, in a secure context, with gzip streams; otherwise it tells
+// the visitor what is needed), then loads the program's files that site.json names (see
+// index.html) and runs the program on this thread. The program calls introPage for the
+// dialog, the window's showing, the cursor, the sound's start and the end, and waits on it
+// (whenAnswered, whenDrawn: it is unwound meanwhile and goes on when the page wakes it). The
+// page hands it Esc, its visibility and drawn frames through the program's exported functions.
+// Frames are put into the canvas at animation frames, one per frame, while the program's
+// window shows; no animation frame is asked for before or after. The sound is made by another
+// instance of the program in the sound worklet (intro_sound.js), so that it plays on however
+// busy this thread is. When anything fails to load or start, the status line says so.
 //
 // Test switches in the address: capture-frame=N keeps the canvas's pixels just after frame N
 // was drawn, record-sound=S the first S seconds the worklet played; both in introTest.
@@ -23,22 +26,16 @@ const PICTURE_HEIGHT = 600;
 // Full screen scales by a whole number (square, sharp pixels) when that fills at least this
 // share of what smooth scaling to the screen's width or height fills.
 const WHOLE_SCALE_SHARE = 0.8;
-const RELOAD_KEY = 'intro-reloaded-for-isolation';
-// The intro's content (its name, texts, picture and tune): a file of the site named by its
-// contents, which the program takes at its start (introPage.content).
-const CONTENT_FILE = document.currentScript.dataset.content;
+// A phone or a tablet: touch alone, so most likely no Esc key.
+const NO_KEYBOARD = '(hover: none) and (pointer: coarse)';
 
 const HOSTING_PROBLEMS = {
-  file: 'This page plays through a web server, not from a file. Open it through one, ' +
-        'for instance: run “python3 -m http.server” in its folder, then visit ' +
-        'http://localhost:8000/.',
   insecure: 'This page plays only over HTTPS, or from this computer as http://localhost/. ' +
             'Open it with https:// in its address.',
-  threads: 'This browser cannot play the intro: it needs WebAssembly threads (shared ' +
-           'memory) and gzip streams, which current versions of the common browsers have.',
-  worker: 'This page could not prepare itself to play (its service worker did not start). ' +
-          'Reload the page to try again; private windows may not allow it.',
+  features: 'This browser cannot play the intro: it needs WebAssembly, Web Audio worklets and ' +
+            'gzip streams, which current versions of the common browsers have.',
 };
+const RELOAD_ADVICE = 'Reload the page to try again.';
 
 const switches = new URLSearchParams(location.search);
 var introTest = {
@@ -50,13 +47,14 @@ var introTest = {
   frameNumber: 0,  // of the frame last drawn
   firstFrameTime: 0,
   lastFrameTime: 0,
-  ended: null,  // {exitCode, threadsRunning} once the program has ended
+  ended: null,  // {exitCode} once the program has ended
   soundContext: null,  // the running program's AudioContext
   program: null,  // the running program's instance
 };
+const siteFiles = window.introSiteFiles;  // the content name of each file (index.html)
 
 const canvas = document.getElementById('canvas');
-const context = canvas.getContext('2d');
+const context = canvas.getContext('2d', {alpha: false});  // opaque frames: no blending
 const screenBox = document.getElementById('screen');
 const dialog = document.getElementById('dialog');
 const status = document.getElementById('status');
@@ -68,8 +66,15 @@ let answered = false;
 let animating = false;
 let contextLost = false;
 let sound = null;
+let soundModule = null;  // the promise of the worklet's script added to the context
 let image = null;
-const program = {script: null, wasm: null};  // the program's script (a blob URL) and module
+// The program waits on the page for one of two things; these resume it.
+let wakeWithAnswer = null;
+let wakeAfterDrawing = null;
+let answerGiven = null;  // the answer that the program has not yet taken
+// The program's script (a blob URL), its compiled WebAssembly, its bytes (for the worklet) and
+// the intro's content block, which every instance of the program takes at its start.
+const program = {script: null, module: null, bytes: null, content: null};
 
 function base64(bytes) {
   let text = '';
@@ -79,38 +84,16 @@ function base64(bytes) {
   return btoa(text);
 }
 
-function threadsAvailable() {
-  try {
-    new WebAssembly.Memory({initial: 1, maximum: 1, shared: true});
-    return typeof SharedArrayBuffer === 'function' && typeof Atomics === 'object' &&
-           typeof DecompressionStream === 'function';
-  } catch (error) {
-    return false;
-  }
+// Says that something failed and what to do about it; the page stays as it is.
+function tellFailure(what) {
+  status.textContent = `${what} ${RELOAD_ADVICE}`;
 }
 
-// Null when the program can start now, 'reload' when the page reloads through the service
-// worker, or the name of the problem the visitor is told about.
-async function hostingProblem() {
-  if (location.protocol === 'file:') return 'file';
+function hostingProblem() {
   if (!isSecureContext) return 'insecure';
-  if (crossOriginIsolated) {
-    sessionStorage.removeItem(RELOAD_KEY);
-    return threadsAvailable() ? null : 'threads';
-  }
-  if (!('serviceWorker' in navigator)) return 'worker';
-  // Controlled by the service worker and still not isolated: this browser cannot be.
-  if (navigator.serviceWorker.controller) return 'threads';
-  if (sessionStorage.getItem(RELOAD_KEY)) return 'worker';
-  try {
-    await navigator.serviceWorker.register('isolation_worker.js');
-    await navigator.serviceWorker.ready;
-  } catch (error) {
-    return 'worker';
-  }
-  sessionStorage.setItem(RELOAD_KEY, '1');
-  location.reload();
-  return 'reload';
+  const features = typeof WebAssembly === 'object' && typeof DecompressionStream === 'function' &&
+                   typeof AudioWorkletNode === 'function';
+  return features ? null : 'features';
 }
 
 // The page's functions call the program's exports and memory views by their own names.
@@ -121,31 +104,46 @@ function bindProgram(instance) {
   introTest.program = instance;
 }
 
-// One run of the program: each createIntro makes a new instance of it (its own memory and
-// workers) from the compiled program; the page offers the next run once the last one has
-// exited.
+// Lets a program that waits for its frame to be drawn go on.
+function resumeAfterDrawing() {
+  const wake = wakeAfterDrawing;
+  wakeAfterDrawing = null;
+  if (wake !== null) wake();
+}
+
+// Hands the answer given to a program that waits for it.
+function passAnswer() {
+  if (answerGiven === null || wakeWithAnswer === null) return;
+  const [wake, button] = [wakeWithAnswer, answerGiven];
+  wakeWithAnswer = answerGiven = null;
+  wake(button);
+}
+
+// One run of the program: each createIntro makes a new instance of it (its own memory) from
+// the compiled program; the page offers the next run once the last one has ended.
 function startProgram() {
   Object.assign(introTest, {frame: null, sound: null, framesDrawn: 0, ended: null});
   answered = false;
+  answerGiven = wakeWithAnswer = wakeAfterDrawing = null;
   againButton.hidden = true;
   status.textContent = 'Loading…';
   const settings = {
-    mainScriptUrlOrBlob: program.script,  // for the workers
     instantiateWasm(imports, receiveInstance) {
-      WebAssembly.instantiate(program.wasm, imports)
-        .then((instance) => receiveInstance(instance, program.wasm));
+      WebAssembly.instantiate(program.module, imports).then(receiveInstance)
+        .catch(() => tellFailure('The intro could not start.'));
       return {};
     },
     onRuntimeInitialized() {
       bindProgram(settings);
+      HEAPU8.set(program.content, _web_content_room(program.content.length));
       runtimeReady = true;
       tellVisibility();
     },
     onAbort(what) {
       runtimeReady = false;
-      status.textContent = 'The intro stopped: ' + what;
+      animating = false;
+      tellFailure(`The intro stopped (${what}).`);
     },
-    onExit() { againButton.hidden = false; },
   };
   createIntro(settings);
 }
@@ -161,18 +159,24 @@ async function fetchUnpacked(name) {
   return new Response(unpacked).arrayBuffer();
 }
 
-// The program's script (which defines createIntro) and its compiled WebAssembly, once.
+// The program's script (which defines createIntro), its compiled WebAssembly and the content
+// block, once.
 async function loadProgram() {
-  const [script, wasm, content] = await Promise.all([fetchUnpacked('intro.js.gz'),
-                                                     fetchUnpacked('intro.wasm.gz'),
-                                                     fetchUnpacked(CONTENT_FILE)]);
-  introPage.content = new Uint8Array(content);
+  const [script, wasm, content] = await Promise.all([fetchUnpacked(siteFiles['intro.js.gz']),
+                                                     fetchUnpacked(siteFiles['intro.wasm.gz']),
+                                                     fetchUnpacked(siteFiles['content.bin'])]);
+  program.content = new Uint8Array(content);
   program.script = URL.createObjectURL(new Blob([script], {type: 'text/javascript'}));
-  program.wasm = await WebAssembly.compile(wasm);
-  const element = document.createElement('script');
-  element.src = program.script;
-  element.onload = startProgram;
-  document.body.appendChild(element);
+  program.bytes = wasm;
+  program.module = await WebAssembly.compile(wasm);
+  await new Promise((resolve, reject) => {
+    const element = document.createElement('script');
+    element.src = program.script;
+    element.onload = resolve;
+    element.onerror = reject;
+    document.body.appendChild(element);
+  });
+  if (typeof createIntro !== 'function') throw new Error('the program\'s script is not whole');
 }
 
 // Said once the answer is SOUND_START_WAIT_MS old, and again whenever the sound's state changes.
@@ -184,28 +188,33 @@ function showSoundNotice() {
                                            : 'The sound has not started: click to start it';
 }
 
+// The sound worklet's node in `context`: the program's own instance there plays the tune from
+// the start, and the first recordBytes it played come back to `recorded` (base64).
+function soundNode(context, recordBytes, recorded) {
+  const node = new AudioWorkletNode(context, 'intro-sound', {
+    numberOfInputs: 0,
+    numberOfOutputs: 1,
+    outputChannelCount: [2],
+    processorOptions: {wasm: program.bytes, content: program.content, recordBytes},
+  });
+  node.port.onmessage = ({data}) => {
+    if (data.failed) tellFailure(`The sound could not start (${data.failed}).`);
+    if (data.sound) recorded(base64(new Uint8Array(data.sound)));
+  };
+  node.connect(context.destination);
+  return node;
+}
+
 // Started by the first answer, the user gesture that browsers ask for before sound.
-async function startSound() {
-  const block = _web_sound_block();
+function startSound() {
   try {
     sound = new AudioContext({sampleRate: SOUND_RATE});
     introTest.soundContext = sound;
     sound.onstatechange = showSoundNotice;
-    await sound.audioWorklet.addModule('ring_player.js');
-    const recordBytes = Math.round(introTest.recordSeconds * SOUND_BYTES_PER_SECOND);
-    const node = new AudioWorkletNode(sound, 'ring-player', {
-      numberOfInputs: 0,
-      numberOfOutputs: 1,
-      outputChannelCount: [2],
-      processorOptions: {memory: HEAP8.buffer, block, recordBytes},
-    });
-    node.port.onmessage = (event) => { introTest.sound = base64(new Uint8Array(event.data)); };
-    node.connect(sound.destination);
-    _web_sound_ready(sound.sampleRate === SOUND_RATE ? 1 : -1);
+    soundModule = sound.audioWorklet.addModule(siteFiles['intro_sound.js']);
   } catch (error) {
     // No Web Audio here: the intro runs silently.
     sound = null;
-    _web_sound_ready(-1);
   }
 }
 
@@ -217,7 +226,8 @@ function answer(button) {
     setTimeout(showSoundNotice, SOUND_START_WAIT_MS);
     if (button === IDYES) screenBox.requestFullscreen().catch(() => {});
   }
-  _web_answer(button);
+  answerGiven = button;
+  passAnswer();
 }
 
 // Each animation frame hands its time to the program, which says whether the waiting frame is
@@ -227,13 +237,17 @@ function drawFrames(time) {
   if (pixels !== 0) {
     const width = _web_frame_width();
     const height = _web_frame_height();
-    if (image === null || image.width !== width || image.height !== height) {
-      image = new ImageData(width, height);
+    // A view of the program's memory, which never grows: the frame is copied once, into the
+    // canvas.
+    if (image === null || image.data.byteOffset !== pixels || image.width !== width ||
+        image.height !== height || image.data.buffer !== HEAPU8.buffer) {
+      image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4),
+                            width, height);
     }
-    image.data.set(HEAPU8.subarray(pixels, pixels + width * height * 4));
     context.putImageData(image, 0, 0);
     const number = _web_frame_number();
     _web_frame_drawn(time);
+    if (animating) requestAnimationFrame(drawFrames);
     introTest.frameNumber = number;
     if (number === introTest.captureFrame) {
       const shown = context.getImageData(0, 0, width, height);
@@ -241,12 +255,18 @@ function drawFrames(time) {
     }
     if (introTest.framesDrawn++ === 0) introTest.firstFrameTime = time;
     introTest.lastFrameTime = time;
+    resumeAfterDrawing();  // the program renders the next frame now
+    return;
   }
   if (animating) requestAnimationFrame(drawFrames);
 }
 
+// A hidden page lets the waiting frame go: the program goes on without drawing.
 function tellVisibility() {
-  if (runtimeReady) _web_page_visible(document.hidden || contextLost ? 0 : 1);
+  if (!runtimeReady) return;
+  const visible = !document.hidden && !contextLost;
+  _web_page_visible(visible ? 1 : 0);
+  if (!visible) resumeAfterDrawing();
 }
 
 // Tab and Shift+Tab go round the dialog's buttons, as in a system dialog.
@@ -289,8 +309,6 @@ function fitFullScreen() {
 }
 
 var introPage = {
-  content: null,
-
   canvasReady() { return context !== null; },
 
   ask(text, caption, yesNo) {
@@ -304,9 +322,19 @@ var introPage = {
     document.getElementById(yesNo ? 'yes' : 'ok').focus();
   },
 
+  // The program waits for the answer: `wake(button)` once there is one.
+  whenAnswered(wake) {
+    wakeWithAnswer = wake;
+    passAnswer();
+  },
+
+  // The program waits for its frame to be drawn (or let go while the page is hidden).
+  whenDrawn(wake) { wakeAfterDrawing = wake; },
+
   // The program's window shows: frames come from now on, until the end.
   showWindow() {
-    status.textContent = 'Esc ends the intro.';
+    status.textContent = matchMedia(NO_KEYBOARD).matches ? 'The End button ends the intro.'
+                                                         : 'Esc ends the intro.';
     for (const button of endButtons) button.hidden = false;
     if (!animating) {
       animating = true;
@@ -316,12 +344,20 @@ var introPage = {
 
   showCursor(show) { canvas.classList.toggle('no-cursor', !show); },
 
-  resumeSound() { if (sound !== null) sound.resume(); },
+  // The program starts its music: the worklet plays it once its script is in.
+  playSound() {
+    if (sound === null) return;
+    const context = sound;
+    const recordBytes = Math.round(introTest.recordSeconds * SOUND_BYTES_PER_SECOND);
+    soundModule.then(() => {
+      if (sound !== context) return;  // the intro ended meanwhile
+      soundNode(context, recordBytes, (played) => { introTest.sound = played; });
+      context.resume();
+    }).catch(() => tellFailure('The sound could not start.'));
+  },
 
-  suspendSound() { if (sound !== null) sound.suspend(); },
-
-  ended(exitCode, threadsRunning) {
-    introTest.ended = {exitCode, threadsRunning};
+  ended(exitCode) {
+    introTest.ended = {exitCode};
     runtimeReady = false;
     animating = false;
     if (sound !== null) sound.close();
@@ -335,6 +371,7 @@ var introPage = {
     }
     canvas.classList.remove('no-cursor');
     status.textContent = 'The intro has ended.';
+    againButton.hidden = false;
   },
 };
 
@@ -358,10 +395,9 @@ document.addEventListener('fullscreenchange', fitFullScreen);
 window.addEventListener('resize', fitFullScreen);
 canvas.addEventListener('contextlost', () => { contextLost = true; tellVisibility(); });
 canvas.addEventListener('contextrestored', () => { contextLost = false; tellVisibility(); });
-hostingProblem().catch(() => 'worker').then((problem) => {
-  if (problem === null) {
-    loadProgram().catch(() => { status.textContent = 'The intro could not be loaded.'; });
-  } else if (problem !== 'reload') {
-    status.textContent = HOSTING_PROBLEMS[problem];
-  }
-});
+const problem = hostingProblem();
+if (problem === null) {
+  loadProgram().then(startProgram, () => tellFailure('The intro could not be loaded.'));
+} else {
+  status.textContent = HOSTING_PROBLEMS[problem];
+}
