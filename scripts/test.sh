@@ -3,7 +3,7 @@
 # unit tests built by g++, the same built by clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the playback tests under ThreadSanitizer, one minute of fuzzing,
 # the Windows cross build (its size and DLLs checked; under Wine its sound and its frames
-# against the native ones), the web build in headless Chromium and Firefox ESR,
+# against the native ones), the web build in headless Chromium, Firefox ESR and WebKitGTK,
 # scripts/make-intro.sh, and last the formatting and clang-tidy check, so that a slip of style
 # does not keep the other steps from running.
 # The steps run in the order of the table at the end; the first that fails stops the run, and a
@@ -94,7 +94,7 @@ steps=(
   windows_size         "Windows program's size and DLLs"
   windows_sound        "Windows program under Wine"
   windows_frames       "Windows frames under Wine against the native frames"
-  web_in_browsers      "web intro in headless Chromium and Firefox ESR"
+  web_in_browsers      "web intro in headless Chromium, Firefox ESR and WebKitGTK"
   your_own_intro       "your own intro (scripts/make-intro.sh): bad inputs, then one made on Linux, Windows and the web"
   lint                 "formatting and clang-tidy's bug-prone checks"
 )
