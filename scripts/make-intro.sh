@@ -204,7 +204,9 @@ echo "  content/   what the three carry (cmake -DINTRO_CONTENT=$(quoted "$out/co
 if [ "$exe_size" -gt "$windows_limit" ]; then
   tune_packed=$(od -An -tu4 -j48 -N4 "$block" | tr -d ' ')
   rest=$((exe_size - tune_packed))
-  times=$(awk -v a="$exe_size" -v b="$windows_limit" 'BEGIN { printf "%.1f", a / b }')
+  # Two decimals near the limit, where one would read "1.0 times".
+  times=$(awk -v a="$exe_size" -v b="$windows_limit" \
+    'BEGIN { printf (a / b < 2 ? "%.2f" : "%.1f"), a / b }')
   echo "$me: intro.exe is $(grouped "$exe_size") bytes, $times times the $(grouped "$windows_limit")" \
        "of a 64k intro; the tune is $(grouped "$tune_packed") bytes of it (packed):" \
        "a tune that packs to at most $(grouped $((windows_limit - rest))) bytes brings it under" >&2
