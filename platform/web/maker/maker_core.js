@@ -1,0 +1,139 @@
+// The maker's pipeline, as scripts/make-intro.sh runs it, on the same programs compiled to
+// WebAssembly (one module, intro-maker, whose first argument names the tool): the asset generator checks the inputs and writes the content folder, the packer
+// packs it into the content block, the program packer writes the block into the Windows
+// template, and the site is the web template's files with the block beside them. Each program
+// runs in a fresh instance of its module, its files in the instance's own memory file system.
+// Runs in the page and in node (the tests), which hand it the programs and the template files.
+'use strict';
+
+// The content folder's files, as the generator writes them.
+const CONTENT_FILES = ['intro_palette.bin', 'intro_picture.bin', 'scroll_font.bin',
+  'page_text.txt', 'scroll_text.txt', 'intro_name.txt', 'intro_module.xm'];
+// Where the generator looks for its font (ASSETGEN_FONT_DIR) and the name it has there.
+const FONT_PATH = '/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf';
+// The inputs are files of one folder, named as the person would name them for make-intro.sh,
+// so that the generator's messages read the same.
+const INPUT_FOLDER = '/inputs';
+const PAGES_FILE = 'pages.txt';
+const SCROLLER_FILE = 'scroller.txt';
+const SITE_CONTENT_ATTRIBUTE = /data-content="[^"]*"/;
+
+// Runs TOOL of PROGRAM ({create, wasm}) with ARGS, INPUTS ({path: bytes}) written first; resolves to its exit
+// status, what it printed (lines) and the bytes of each of OUTPUTS that it wrote.
+async function runTool(program, tool, args, inputs, outputs) {
+  const printed = [];
+  const instance = await program.create({
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(program.wasm, imports).then(made => receive(made));
+      return {};
+    },
+    print: line => printed.push(line),
+    printErr: line => printed.push(line),
+    // A tool's exit ends its run, not the page's or node's process.
+    quit: (status, toThrow) => { throw toThrow; },
+  });
+  const fs = instance.FS;
+  for (const [path, bytes] of Object.entries(inputs)) {
+    const folder = path.slice(0, path.lastIndexOf('/'));
+    if (folder) fs.mkdirTree(folder);
+    fs.writeFile(path, bytes);
+  }
+  fs.mkdirTree(INPUT_FOLDER);
+  fs.chdir(INPUT_FOLDER);
+  const status = instance.callMain([tool, ...args]);
+  const files = {};
+  for (const path of outputs) {
+    if (fs.analyzePath(path).exists) files[path] = fs.readFile(path);
+  }
+  return {status, printed, files};
+}
+
+// The bytes of TEXT as the page's fields give it (the files that make-intro.sh reads).
+function textBytes(text) {
+  return new TextEncoder().encode(text);
+}
+
+// The first 16 hex digits of the block's SHA-256: the name of the site's content file.
+async function contentFileName(block) {
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', block));
+  const hex = Array.from(digest.slice(0, 8), byte => byte.toString(16).padStart(2, '0')).join('');
+  return `content-${hex}.bin`;
+}
+
+// The characters that the site's title escapes, as the site script does.
+function escapeHtml(text) {
+  const named = {'&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', '\'': '&#x27;'};
+  return text.replace(/[&<>"']/g, character => named[character]);
+}
+
+// The site's files: the template's, the page titled NAME! and naming the block's file.
+async function makeSite(template, block, name) {
+  const content = await contentFileName(block);
+  const site = {};
+  for (const [file, bytes] of Object.entries(template)) {
+    if (file !== 'index.html') {
+      site[file] = bytes;
+      continue;
+    }
+    const page = new TextDecoder().decode(bytes)
+      .replace(/<title>[^<]*<\/title>/, () => `<title>${escapeHtml(name + '!')}</title>`)
+      .replace(SITE_CONTENT_ATTRIBUTE, () => `data-content="${content}"`);
+    site[file] = textBytes(page);
+  }
+  site[content] = block;
+  return site;
+}
+
+// The generator's arguments for the inputs that are given; what is left out keeps the
+// intro's own.
+function generatorInputs(inputs, ownTune) {
+  const args = ['--write', '/content'];
+  const files = {};
+  const add = (flag, file, bytes) => {
+    args.push(flag, file);
+    files[`${INPUT_FOLDER}/${file}`] = bytes;
+  };
+  if (inputs.name !== undefined) args.push('--name', inputs.name);
+  if (inputs.pages !== undefined) add('--pages', PAGES_FILE, textBytes(inputs.pages));
+  if (inputs.scroller !== undefined) add('--scroller', SCROLLER_FILE, textBytes(inputs.scroller));
+  if (inputs.logo) add('--logo', inputs.logo.file, inputs.logo.bytes);
+  const tune = inputs.tune || ownTune;
+  add('--tune', tune.file, tune.bytes);
+  return {args, files};
+}
+
+// The maker on PROGRAM (the module: {create, wasm}) and FILES (font,
+// ownTune {file, bytes}, image and stub: the Windows template, site: {file: bytes}).
+function createMaker(program, files) {
+  // Checks the inputs ({name, pages, scroller: strings; tune, logo: {file, bytes}}, each
+  // optional) and, when the generator takes them, makes the intro. Resolves to {messages}
+  // (the generator's lines, "assetgen: " left out as make-intro.sh leaves it) and, when they
+  // were taken, content (the folder's files), block, exe and site ({file: bytes}).
+  async function make(inputs) {
+    const generator = generatorInputs(inputs, files.ownTune);
+    generator.files[FONT_PATH] = files.font;
+    const made = await runTool(program, 'assetgen', generator.args, generator.files,
+                                  CONTENT_FILES.map(file => `/content/${file}`));
+    const messages = made.printed.map(line => line.replace(/^assetgen: /, ''));
+    if (made.status !== 0) return {messages};
+    const content = {};
+    for (const file of CONTENT_FILES) content[file] = made.files[`/content/${file}`];
+    const inputsOf = folder => Object.fromEntries(
+      Object.entries(content).map(([file, bytes]) => [`${folder}/${file}`, bytes]));
+    const packed = await runTool(program, 'assetpack', ['--content', '/content', '/block'],
+                                    inputsOf('/content'), ['/block']);
+    if (packed.status !== 0) throw new Error(packed.printed.join('\n'));
+    const block = packed.files['/block'];
+    const written = await runTool(
+      program, 'exepack', ['--content', '/block', '/intro-image.exe', '/unpack-stub.exe', '/intro.exe'],
+      {'/block': block, '/intro-image.exe': files.image, '/unpack-stub.exe': files.stub},
+      ['/intro.exe']);
+    if (written.status !== 0) throw new Error(written.printed.join('\n'));
+    const name = new TextDecoder().decode(content['intro_name.txt']);
+    const site = await makeSite(files.site, block, name);
+    return {messages, content, block, exe: written.files['/intro.exe'], site};
+  }
+  return {make};
+}
+
+if (typeof module !== 'undefined') module.exports = {createMaker};

@@ -1,0 +1,234 @@
+// The maker page: the person's inputs are made into an intro by the maker (maker_core.js) a
+// short pause after each change; a refusal is shown beside its field with its place marked,
+// and an intro that is made is shown at once in the preview and offered for download. Nothing
+// leaves the page.
+'use strict';
+
+const PAUSE_MS = 300;  // after the last key, before the intro is made again
+const WINDOWS_LIMIT = 65536;
+const TUNE_PACKED_OFFSET = 48;  // the tune's packed size: the content block header's last word
+const $ = id => document.getElementById(id);
+const fields = ['name', 'pages', 'scroller', 'tune', 'logo'];
+const chosen = {tune: null, logo: null};  // {file, bytes} of a chosen file, or null
+let maker = null;
+let pending = null;
+let making = Promise.resolve();
+let latest = 0;
+let links = [];
+
+// Testing hooks: the last result and the number of intros made.
+const makerTest = {made: 0, result: null, shown: 0};
+window.makerTest = makerTest;
+
+// The bytes of a file the page stores gzip-compressed, unpacked (a server that sends it with
+// its Content-Encoding has had the browser unpack it already).
+async function fetchUnpacked(name) {
+  const response = await fetch(name);
+  if (!response.ok) throw new Error(`${name}: ${response.status}`);
+  const bytes = new Uint8Array(await response.arrayBuffer());
+  if (bytes[0] !== 0x1F || bytes[1] !== 0x8B) return bytes;
+  const unpacked = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+  return new Uint8Array(await new Response(unpacked).arrayBuffer());
+}
+
+// The maker's module: its script (which defines createIntroMaker) and its compiled WebAssembly.
+async function loadProgram() {
+  const name = 'intro-maker';
+  const [script, wasm] = await Promise.all([fetchUnpacked(`${name}.js.gz`),
+                                            fetchUnpacked(`${name}.wasm.gz`)]);
+  const element = document.createElement('script');
+  element.src = URL.createObjectURL(new Blob([script], {type: 'text/javascript'}));
+  await new Promise((resolve, reject) => {
+    element.onload = resolve;
+    element.onerror = () => reject(new Error(`${name}.js.gz cannot be run`));
+    document.head.appendChild(element);
+  });
+  return {create: window.createIntroMaker, wasm: await WebAssembly.compile(wasm)};
+}
+
+async function loadMaker() {
+  const names = await (await fetch('template.json')).json();
+  const site = {};
+  const [program, font, tune, image, stub] = await Promise.all([
+    loadProgram(), fetchUnpacked('DejaVuSans-Bold.ttf.gz'),
+    fetchUnpacked('intro_module.xm.gz'), fetchUnpacked('intro-image.exe.gz'),
+    fetchUnpacked('unpack-stub.exe.gz'),
+    ...names.map(async file => {
+      const response = await fetch(`template/${file}`);
+      site[file] = new Uint8Array(await response.arrayBuffer());
+    })]);
+  return createMaker(program, {font, ownTune: {file: 'intro_module.xm', bytes: tune}, image, stub, site});
+}
+
+// The inputs as make-intro.sh takes them: an empty field keeps the intro's own.
+function inputs() {
+  const given = {};
+  for (const field of ['name', 'pages', 'scroller']) {
+    if ($(field).value !== '') given[field] = $(field).value;
+  }
+  if (chosen.tune) given.tune = chosen.tune;
+  if (chosen.logo) given.logo = chosen.logo;
+  return given;
+}
+
+// The field a message concerns: by the file it names ("pages.txt:3:7: ...") or the option.
+function fieldOf(message) {
+  if (message.startsWith('--name')) return 'name';
+  if (message.startsWith('pages.txt')) return 'pages';
+  if (message.startsWith('scroller.txt')) return 'scroller';
+  if (chosen.logo && message.startsWith(chosen.logo.file)) return 'logo';
+  return 'tune';
+}
+
+// MESSAGE with the line it names shown and a mark under its column.
+function marked(field, message) {
+  const place = /^[^:]+:(\d+)(?::(\d+))?: /.exec(message);
+  if (!place || (field !== 'pages' && field !== 'scroller')) return message;
+  const line = Number(place[1]);
+  const text = $(field).value.split('\n')[line - 1] || '';
+  const column = Number(place[2] || 1);
+  const gutter = `${line} | `;
+  return `${message}\n${gutter}${text}\n${' '.repeat(gutter.length + column - 1)}^ ` +
+         `line ${line}, column ${column}`;
+}
+
+function showMessages(messages) {
+  for (const field of fields) {
+    $(`${field}-message`).hidden = true;
+    $(`${field}-message`).textContent = '';
+    $(field).classList.remove('refused');
+  }
+  for (const message of messages) {
+    const field = fieldOf(message);
+    const shown = $(`${field}-message`);
+    shown.textContent += (shown.textContent ? '\n' : '') + marked(field, message);
+    shown.hidden = false;
+    $(field).classList.add('refused');
+  }
+}
+
+function grouped(number) {
+  return number.toLocaleString('en-US');
+}
+
+// The size of intro.exe and, over 65,536 bytes, make-intro.sh's words on the tune's share.
+function sizeNote(exe, block) {
+  const size = exe.length;
+  if (size <= WINDOWS_LIMIT) {
+    return `intro.exe is ${grouped(size)} bytes: a 64k intro (at most ${grouped(WINDOWS_LIMIT)}).`;
+  }
+  const tunePacked = new DataView(block.buffer, block.byteOffset).getUint32(TUNE_PACKED_OFFSET,
+                                                                             true);
+  const rest = size - tunePacked;
+  return `intro.exe is ${grouped(size)} bytes, ${(size / WINDOWS_LIMIT).toFixed(1)} times the ` +
+         `${grouped(WINDOWS_LIMIT)} of a 64k intro; the tune is ${grouped(tunePacked)} bytes of ` +
+         `it (packed): a tune that packs to at most ${grouped(WINDOWS_LIMIT - rest)} bytes ` +
+         'brings it under';
+}
+
+function offer(id, blob) {
+  const url = URL.createObjectURL(blob);
+  links.push(url);
+  $(id).href = url;
+}
+
+function showDownloads(result) {
+  for (const url of links) URL.revokeObjectURL(url);
+  links = [];
+  offer('download-exe', new Blob([result.exe]));
+  $('download-exe').textContent = `intro.exe (${grouped(result.exe.length)} bytes)`;
+  offer('download-site', zipFiles(Object.fromEntries(
+    Object.entries(result.site).map(([file, bytes]) => [`site/${file}`, bytes]))));
+  offer('download-content', zipFiles(Object.fromEntries(
+    Object.entries(result.content).map(([file, bytes]) => [`content/${file}`, bytes]))));
+  $('downloads').hidden = false;
+  $('note').textContent = sizeNote(result.exe, result.block);
+}
+
+// The intro in the preview: the site's page on the template's files, its content the block.
+let previewContent = null;
+function showPreview(result) {
+  if (previewContent) URL.revokeObjectURL(previewContent);
+  previewContent = URL.createObjectURL(new Blob([result.block]));
+  const page = new TextDecoder().decode(result.site['index.html'])
+    .replace('<head>', '<head><base href="template/">')
+    .replace(/data-content="[^"]*"/, () => `data-content="${previewContent}"`);
+  $('preview').srcdoc = page;
+  ++makerTest.shown;
+}
+
+// Makes the intro from the inputs as they stand, after the one being made.
+function makeNow() {
+  const number = ++latest;
+  const given = inputs();
+  making = making.then(async () => {
+    if (number !== latest) return;  // newer inputs follow
+    $('status').textContent = 'Making the intro…';
+    const result = await maker.make(given);
+    if (number !== latest) return;
+    makerTest.result = result;
+    ++makerTest.made;
+    showMessages(result.messages);
+    if (!result.exe) {
+      $('status').textContent = 'Not made: see the message beside the field.';
+      $('downloads').hidden = true;
+      $('note').textContent = '';
+      return;
+    }
+    $('status').textContent = 'Your intro, as it stands:';
+    showDownloads(result);
+    showPreview(result);
+  }).catch(error => {
+    $('status').textContent = `The maker failed (${error.message}): reload the page.`;
+  });
+}
+
+function makeAfterPause() {
+  clearTimeout(pending);
+  pending = setTimeout(makeNow, PAUSE_MS);
+}
+
+async function choose(kind, file) {
+  chosen[kind] = file ? {file: file.name, bytes: new Uint8Array(await file.arrayBuffer())} : null;
+  if (kind === 'tune') {
+    $('tune-name').textContent = file ? file.name : 'The intro\'s own tune';
+    $('own-tune').hidden = !file;
+  } else {
+    $('no-logo').hidden = !file;
+  }
+  if (!file) $(kind).value = '';
+  makeNow();
+}
+
+function listen() {
+  for (const field of ['name', 'pages', 'scroller']) $(field).addEventListener('input', makeAfterPause);
+  $('tune').addEventListener('change', () => choose('tune', $('tune').files[0]));
+  $('logo').addEventListener('change', () => choose('logo', $('logo').files[0]));
+  $('own-tune').addEventListener('click', () => choose('tune', null));
+  $('no-logo').addEventListener('click', () => choose('logo', null));
+  // A file dropped anywhere: a PNG is the logo, anything else the tune.
+  document.addEventListener('dragover', event => {
+    event.preventDefault();
+    $('drop').classList.add('over');
+  });
+  document.addEventListener('dragleave', () => $('drop').classList.remove('over'));
+  document.addEventListener('drop', event => {
+    event.preventDefault();
+    $('drop').classList.remove('over');
+    const file = event.dataTransfer.files[0];
+    if (file) choose(/\.png$/i.test(file.name) ? 'logo' : 'tune', file);
+  });
+}
+
+async function start() {
+  try {
+    maker = await loadMaker();
+  } catch (error) {
+    $('status').textContent = `The maker could not be loaded (${error.message}): reload the page.`;
+    return;
+  }
+  listen();
+  makeNow();
+}
+
+start();
