@@ -29,11 +29,11 @@ const INSECURE_HOST = 'intro.example';
 
 const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 
-// The site on a free port of 127.0.0.1: plain (no special header, as most static hosts) or with
-// the two isolating headers.
-function serve({plain}) {
-  const options = plain ? ['--plain'] : [];
-  const server = spawn('python3', [path.join(top, 'scripts/serve_site.py'), ...options, site, '0'],
+// The site (or another FOLDER) on a free port of 127.0.0.1: plain (no special header, as most
+// static hosts) or with the two isolating headers; with MAKER, the maker page on /maker/.
+function serve({plain, folder = site, maker}) {
+  const options = [...(plain ? ['--plain'] : []), ...(maker ? ['--maker', maker] : [])];
+  const server = spawn('python3', [path.join(top, 'scripts/serve_site.py'), ...options, folder, '0'],
                        {stdio: ['ignore', 'pipe', 'inherit']});
   return new Promise((resolve, reject) => {
     server.stdout.on('data', (data) => {

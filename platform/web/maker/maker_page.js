@@ -146,12 +146,19 @@ function showDownloads(result) {
 }
 
 // The intro in the preview: the site's page on the template's files, its content the block.
+// Its question would take the focus as it appears, from the field being typed in: in the
+// preview, an element takes the focus only while the preview has it (once clicked).
+const PREVIEW_FOCUS = '<script>(() => { const focus = HTMLElement.prototype.focus; ' +
+  'HTMLElement.prototype.focus = function (...options) { ' +
+  'if (parent.document.activeElement === frameElement) focus.apply(this, options); }; })();' +
+  '</script>';
 let previewContent = null;
 function showPreview(result) {
   if (previewContent) URL.revokeObjectURL(previewContent);
   previewContent = URL.createObjectURL(new Blob([result.block]));
   const page = new TextDecoder().decode(result.site['index.html'])
-    .replace('<head>', '<head><base href="template/">')
+    .replace('<head>', `<head><base href="${new URL('template/', location.href)}">` +
+                       PREVIEW_FOCUS)
     .replace(/data-content="[^"]*"/, () => `data-content="${previewContent}"`);
   $('preview').srcdoc = page;
   ++makerTest.shown;
