@@ -156,9 +156,12 @@ let previewContent = null;
 function showPreview(result) {
   if (previewContent) URL.revokeObjectURL(previewContent);
   previewContent = URL.createObjectURL(new Blob([result.block]));
+  // The template's files by their full address: an engine may fetch the page's scripts ahead,
+  // before the base is read.
+  const template = new URL('template/', location.href);
   const page = new TextDecoder().decode(result.site['index.html'])
-    .replace('<head>', `<head><base href="${new URL('template/', location.href)}">` +
-                       PREVIEW_FOCUS)
+    .replace('<head>', `<head><base href="${template}">${PREVIEW_FOCUS}`)
+    .replace(/ src="([^":]+)"/g, (_, file) => ` src="${new URL(file, template)}"`)
     .replace(/data-content="[^"]*"/, () => `data-content="${previewContent}"`);
   $('preview').srcdoc = page;
   ++makerTest.shown;
