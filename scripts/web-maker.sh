@@ -28,8 +28,10 @@ export NODE_PATH=/usr/share/nodejs
 scripts/install-packages.sh scripts/packages-make-intro.txt
 scripts/web-maker-libraries.sh "$build/maker-libraries"
 programs=$build/maker-programs
+# Built for speed (-O3): the generator runs four times faster than built for size, for 35 kB
+# more of the page.
 quietly "$build/maker-configure.log" emcmake cmake -S . -B "$programs" \
-  -DCMAKE_BUILD_TYPE=MinSizeRel -DINTRO_MAKER=ON -DINTRO_TESTS=OFF \
+  -DCMAKE_BUILD_TYPE=Release -DINTRO_MAKER=ON -DINTRO_TESTS=OFF \
   -DMAKER_LIBRARIES="$build/maker-libraries"
 quietly "$build/maker-build.log" cmake --build "$programs" -j"$jobs" \
   --target intro-maker

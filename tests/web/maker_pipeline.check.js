@@ -55,9 +55,10 @@ test('the maker makes what make-intro.sh makes from the same inputs', async () =
     execFileSync(makeIntro, [...options, '--out', 'intro'], {cwd: work, stdio: 'ignore'});
     const maker = await loadMaker();
     const made = await maker.make(inputs);
-    assert.ok(made.exe, made.messages.join('\n'));
+    assert.ok(made.block, made.messages.join('\n'));
     assertSameFiles(made.content, filesOf(path.join(work, 'intro/content')), 'content');
-    assert.ok(Buffer.from(made.exe).equals(fs.readFileSync(path.join(work, 'intro/intro.exe'))),
+    const exe = await maker.makeExe(made.block);
+    assert.ok(Buffer.from(exe).equals(fs.readFileSync(path.join(work, 'intro/intro.exe'))),
               'intro.exe differs');
     assertSameFiles(made.site, filesOf(path.join(work, 'intro/site')), 'site');
   } finally {
@@ -76,7 +77,7 @@ test('a refused input gives make-intro.sh\'s line and makes nothing', async () =
     const made = await maker.make({pages: 'greetings,\nto all\n'});
     assert.deepStrictEqual(made.messages.map((line) => `make-intro.sh: ${line}\n`),
                            [run.stderr]);
-    assert.strictEqual(made.exe, undefined);
+    assert.strictEqual(made.block, undefined);
   } finally {
     fs.rmSync(work, {recursive: true, force: true});
   }

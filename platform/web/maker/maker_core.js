@@ -106,14 +106,14 @@ function generatorInputs(inputs, ownTune) {
 // ownTune {file, bytes}, image and stub: the Windows template, site: {file: bytes}).
 function createMaker(program, files) {
   // Checks the inputs ({name, pages, scroller: strings; tune, logo: {file, bytes}}, each
-  // optional) and, when the generator takes them, makes the intro. Resolves to {messages}
+  // optional) and, when the generator takes them, makes the content. Resolves to {messages}
   // (the generator's lines, "assetgen: " left out as make-intro.sh leaves it) and, when they
-  // were taken, content (the folder's files), block, exe and site ({file: bytes}).
+  // were taken, content (the folder's files), block and site ({file: bytes}).
   async function make(inputs) {
     const generator = generatorInputs(inputs, files.ownTune);
     generator.files[FONT_PATH] = files.font;
     const made = await runTool(program, 'assetgen', generator.args, generator.files,
-                                  CONTENT_FILES.map(file => `/content/${file}`));
+                               CONTENT_FILES.map(file => `/content/${file}`));
     const messages = made.printed.map(line => line.replace(/^assetgen: /, ''));
     if (made.status !== 0) return {messages};
     const content = {};
@@ -121,19 +121,23 @@ function createMaker(program, files) {
     const inputsOf = folder => Object.fromEntries(
       Object.entries(content).map(([file, bytes]) => [`${folder}/${file}`, bytes]));
     const packed = await runTool(program, 'assetpack', ['--content', '/content', '/block'],
-                                    inputsOf('/content'), ['/block']);
+                                 inputsOf('/content'), ['/block']);
     if (packed.status !== 0) throw new Error(packed.printed.join('\n'));
     const block = packed.files['/block'];
+    const name = new TextDecoder().decode(content['intro_name.txt']);
+    return {messages, content, block, site: await makeSite(files.site, block, name)};
+  }
+
+  // intro.exe: the Windows template with BLOCK written into it.
+  async function makeExe(block) {
     const written = await runTool(
       program, 'exepack', ['--content', '/block', '/intro-image.exe', '/unpack-stub.exe', '/intro.exe'],
       {'/block': block, '/intro-image.exe': files.image, '/unpack-stub.exe': files.stub},
       ['/intro.exe']);
     if (written.status !== 0) throw new Error(written.printed.join('\n'));
-    const name = new TextDecoder().decode(content['intro_name.txt']);
-    const site = await makeSite(files.site, block, name);
-    return {messages, content, block, exe: written.files['/intro.exe'], site};
+    return written.files['/intro.exe'];
   }
-  return {make};
+  return {make, makeExe};
 }
 
 if (typeof module !== 'undefined') module.exports = {createMaker};

@@ -16,8 +16,9 @@ let making = Promise.resolve();
 let latest = 0;
 let links = [];
 
-// Testing hooks: the last result and the number of intros made.
-const makerTest = {made: 0, result: null, shown: 0};
+// Testing hooks: the last intro made, the number made, the number of previews shown and the
+// wall-clock time of the last.
+const makerTest = {made: 0, result: null, shown: 0, shownTime: 0};
 window.makerTest = makerTest;
 
 // The bytes of a file the page stores gzip-compressed, unpacked (a server that sends it with
@@ -165,6 +166,30 @@ function showPreview(result) {
     .replace(/data-content="[^"]*"/, () => `data-content="${previewContent}"`);
   $('preview').srcdoc = page;
   ++makerTest.shown;
+  makerTest.shownTime = performance.timeOrigin + performance.now();
+}
+
+// Once the person has answered the preview's question, each new preview answers No (the
+// picture stays in the page), so that the intro starts at once; its sound too, the page
+// having had their click.
+let previewAnswered = false;
+function answerPreviews() {
+  $('preview').addEventListener('load', () => {
+    const shown = $('preview').contentDocument;
+    for (const answer of ['yes', 'no']) {
+      shown.getElementById(answer).addEventListener('click', event => {
+        if (event.isTrusted) previewAnswered = true;
+      });
+    }
+    if (!previewAnswered) return;
+    const dialog = shown.getElementById('dialog');
+    const answerWhenAsked = new MutationObserver(() => {
+      if (dialog.hidden) return;
+      answerWhenAsked.disconnect();
+      shown.getElementById('no').click();
+    });
+    answerWhenAsked.observe(dialog, {attributes: true, attributeFilter: ['hidden']});
+  });
 }
 
 // Makes the intro from the inputs as they stand, after the one being made.
@@ -176,18 +201,20 @@ function makeNow() {
     $('status').textContent = 'Making the intro…';
     const result = await maker.make(given);
     if (number !== latest) return;
-    makerTest.result = result;
-    ++makerTest.made;
     showMessages(result.messages);
-    if (!result.exe) {
+    if (!result.block) {
       $('status').textContent = 'Not made: see the message beside the field.';
       $('downloads').hidden = true;
       $('note').textContent = '';
       return;
     }
     $('status').textContent = 'Your intro, as it stands:';
-    showDownloads(result);
     showPreview(result);
+    result.exe = await maker.makeExe(result.block);
+    if (number !== latest) return;
+    showDownloads(result);
+    makerTest.result = result;
+    ++makerTest.made;
   }).catch(error => {
     $('status').textContent = `The maker failed (${error.message}): reload the page.`;
   });
@@ -211,6 +238,7 @@ async function choose(kind, file) {
 }
 
 function listen() {
+  answerPreviews();
   for (const field of ['name', 'pages', 'scroller']) $(field).addEventListener('input', makeAfterPause);
   $('tune').addEventListener('change', () => choose('tune', $('tune').files[0]));
   $('logo').addEventListener('change', () => choose('logo', $('logo').files[0]));
