@@ -6,7 +6,10 @@
 
 namespace {
 
-bool open_nothing(SoundHandle*, const WaveFormat*) { return false; }
+bool open_nothing(SoundHandle*, const WaveFormat*)
+{
+    return false;
+}
 
 }  // namespace
 
