@@ -18,8 +18,8 @@ char page_text_storage[PAGE_TEXT_LENGTH + 1];
 char scroll_text_storage[SCROLL_TEXT_LIMIT + 1];
 char name_storage[INTRO_NAME_LIMIT + 1];
 
-// The big streams' records, which unpack_assets unpacks (stream k in record k - 1); the module's
-// storage is allocated once its size is known.
+// The big streams' records (by stream; the small entries' stream has none), which
+// unpack_assets unpacks; the module's storage is allocated once its size is known.
 PackedAsset picture_record = {"intro_picture", nullptr, 0, picture_storage, 0, 0};
 PackedAsset font_record = {"scroll_font", nullptr, 0, font_storage, 0, 0};
 PackedAsset module_record = {"intro_module", nullptr, 0, nullptr, 0, 0};

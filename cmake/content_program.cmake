@@ -3,6 +3,10 @@
 # content_section.cpp), and NAME itself: the template with the build's content block written
 # into that section. The link puts the section in a segment of its own far above the program,
 # so that the section can grow; scripts/make-intro.sh writes another intro's block the same way.
+# GNU objcopy grows a section that is alone in its segment (llvm-objcopy, which a clang build
+# would find as CMAKE_OBJCOPY, does not); scripts/make-intro.sh runs the same one.
+find_program(GNU_OBJCOPY objcopy REQUIRED)
+
 function(content_program name)
   set(template ${name}_template)
   add_executable(${template} ${ARGN} ${CMAKE_SOURCE_DIR}/assets/content_section.cpp)
@@ -12,7 +16,7 @@ function(content_program name)
   set(program ${CMAKE_CURRENT_BINARY_DIR}/${name})
   add_custom_command(
     OUTPUT ${program}
-    COMMAND ${CMAKE_OBJCOPY} --update-section intro_content=${INTRO_CONTENT_BLOCK_FILE}
+    COMMAND ${GNU_OBJCOPY} --update-section intro_content=${INTRO_CONTENT_BLOCK_FILE}
             $<TARGET_FILE:${template}> ${program}
     DEPENDS ${template} ${INTRO_CONTENT_BLOCK_FILE} content_block
     COMMENT "Writing the content into ${name}"

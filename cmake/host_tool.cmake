@@ -1,7 +1,8 @@
 # host_tool(NAME OUT_VARIABLE): builds tools/NAME for the build machine from the lists
 # NAME_sources and NAME_headers of tools/NAME/sources.cmake, so that a cross build can run it,
 # and sets OUT_VARIABLE to the program's path. The target host_NAME builds it: commands of
-# several targets that run it depend on that target, so that only one of them builds it.
+# several targets that run it depend on that target and on its sources (not on the program,
+# which would give each of them a rule of its own to build it, run at once).
 function(host_tool name out_variable)
   include(${CMAKE_SOURCE_DIR}/tools/${name}/sources.cmake)
   find_program(HOST_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)

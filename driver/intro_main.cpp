@@ -78,6 +78,7 @@ void (*const COOPERATIVE_LEVEL_ACTIONS[])(DeviceResult state) = {
 }  // namespace
 
 WindowHandle main_window = nullptr;
+void (*await_assets)() = nullptr;
 
 int32_t win_main(InstanceHandle instance, int32_t show_command)
 {
@@ -106,6 +107,7 @@ int32_t win_main(InstanceHandle instance, int32_t show_command)
     present_parameters = {};
     const int32_t answer = message_box(nullptr, intro_name, QUESTION_CAPTION, MB_YESNO);
     present_parameters.Windowed = answer == IDYES ? 0 : 1;
+    if (await_assets != nullptr) await_assets();
 
     if (!init_graphics(main_window, false)) {
         message_box(nullptr, FAILURE_TEXT, FAILURE_CAPTION, MB_OK);

@@ -6,3 +6,7 @@
 
 // The one window: the graphics device's focus window and the target of show_window.
 extern WindowHandle main_window;
+
+// Called once the start-up question is answered, before the graphics are set up, when an entry
+// point unpacks the big assets while the question is asked: returns once they are whole.
+extern void (*await_assets)();

@@ -218,6 +218,7 @@ for x, colour in ((296, (255, 0, 0)), (396, (0, 200, 0)), (496, (40, 40, 255))):
     shown = tuple(rows[137][3 * x:3 * x + 3])
     assert shown == colour, f'({x}, 137) is {shown}, {colour} expected'
 PYTHON
+echo "make-intro-check: the --logo picture checked in the native frame"
 
 # The same content by a full build of each target.
 full=$out/full

@@ -95,11 +95,14 @@ templates_fresh() {
   [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$top" ] &&
     [ -z "$(find "${sources[@]}" -newer "$stamp" -print -quit)" ]
 }
+# build-intro/ made by a checkout in another folder: its builds are removed, to be made afresh.
+leave_moved_builds() {
+  [ -f "$stamp" ] && [ "$(cat "$stamp")" != "$top" ] || return 0
+  echo "$me: the checkout has moved from $(cat "$stamp"): building the templates afresh"
+  rm -rf "$native" "$win32" "$web" "$stamp"
+}
 build_templates() {
-  if [ -f "$stamp" ] && [ "$(cat "$stamp")" != "$top" ]; then
-    echo "$me: the checkout has moved from $(cat "$stamp"): building the templates afresh"
-    rm -rf "$native" "$win32" "$web"
-  fi
+  leave_moved_builds
   echo "$me: building the templates (once, and again when the sources change)"
   scripts/install-packages.sh scripts/packages-run.txt scripts/packages-make-intro.txt
   local jobs=${JOBS:-$(nproc)}
@@ -120,7 +123,8 @@ build_templates() {
 if [ -z "$out" ]; then
   exec 9>"$build/templates.lock"
   flock 9
-  if [ ! -x "$native/tools/assetgen/assetgen" ]; then
+  leave_moved_builds
+  if [ ! -x "$native/tools/assetgen/assetgen" ] || ! templates_fresh; then
     echo "$me: building the asset generator"
     scripts/install-packages.sh scripts/packages-run.txt scripts/packages-make-intro.txt
     quietly cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DINTRO_TESTS=OFF \

@@ -79,7 +79,8 @@ web_in_browsers() {
     build-web/web-check
 }
 
-your_own_intro() { JOBS=$jobs scripts/make-intro-check.sh build-intro/check; }
+# Its own output lies outside build-intro/, which make-intro.sh keeps for itself.
+your_own_intro() { JOBS=$jobs scripts/make-intro-check.sh build/make-intro-check; }
 
 # Every step: the function that runs it, then what the summary calls it.
 steps=(

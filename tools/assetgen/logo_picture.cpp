@@ -36,8 +36,9 @@ void place_glints(RgbImage& logo)
     for (const int i : order) {
         if (placed.size() == sizes.size() || brightness(logo.pixels[size_t(i)]) < GLINT_BRIGHTNESS)
             break;
-        const double x = i % logo.width;  // the pixel's column and row
-        const double y = double(i / logo.width);
+        const int row = i / logo.width;
+        const double x = i - row * logo.width;
+        const double y = row;
         const bool apart = std::all_of(placed.begin(), placed.end(), [&](const auto& p) {
             return portable_hypot(p.first - x, p.second - y) >= GLINT_SPACING;
         });

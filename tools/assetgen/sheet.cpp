@@ -1,6 +1,7 @@
 #include "tools/assetgen/sheet.h"
 
 #include <algorithm>
+#include <fstream>
 #include <vector>
 
 #include "assets/assets.h"
@@ -55,9 +56,10 @@ bool write_sheet(const std::string& path, const PictureAssets& picture,
                         &sheet[size_t(LOGO_ROWS + PAGE_SHOWN_ROWS * p + r) * SCREEN_WIDTH]);
         }
     }
-    if (!write_png(path.c_str(), sheet.data(), SCREEN_WIDTH * 4, SCREEN_WIDTH, SHEET_HEIGHT)) {
+    // Tried first, so that a place that cannot be written is told in this tool's own words.
+    if (!std::ofstream(path, std::ios::binary)) {
         error = path + ": cannot be written";
         return false;
     }
-    return true;
+    return write_png(path.c_str(), sheet.data(), SCREEN_WIDTH * 4, SCREEN_WIDTH, SHEET_HEIGHT);
 }
