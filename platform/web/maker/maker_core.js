@@ -48,6 +48,15 @@ async function runTool(program, tool, args, inputs, outputs) {
   return {status, printed, files};
 }
 
+// BYTES unpacked when they are gzip-compressed, as they are (a server that sends a .gz file
+// with its Content-Encoding has had the browser unpack it already).
+async function gunzipped(bytes) {
+  const GZIP_MAGIC = [0x1F, 0x8B];
+  if (bytes[0] !== GZIP_MAGIC[0] || bytes[1] !== GZIP_MAGIC[1]) return bytes;
+  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
 // The bytes of TEXT as the page's fields give it (the files that make-intro.sh reads).
 function textBytes(text) {
   return new TextEncoder().encode(text);
@@ -140,4 +149,4 @@ function createMaker(program, files) {
   return {make, makeExe};
 }
 
-if (typeof module !== 'undefined') module.exports = {createMaker};
+if (typeof module !== 'undefined') module.exports = {createMaker, gunzipped};

@@ -21,15 +21,11 @@ let links = [];
 const makerTest = {made: 0, result: null, shown: 0, shownTime: 0};
 window.makerTest = makerTest;
 
-// The bytes of a file the page stores gzip-compressed, unpacked (a server that sends it with
-// its Content-Encoding has had the browser unpack it already).
+// The bytes of a file of the page, unpacked when it is stored gzip-compressed.
 async function fetchUnpacked(name) {
   const response = await fetch(name);
   if (!response.ok) throw new Error(`${name}: ${response.status}`);
-  const bytes = new Uint8Array(await response.arrayBuffer());
-  if (bytes[0] !== 0x1F || bytes[1] !== 0x8B) return bytes;
-  const unpacked = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-  return new Uint8Array(await new Response(unpacked).arrayBuffer());
+  return gunzipped(new Uint8Array(await response.arrayBuffer()));
 }
 
 // The maker's module: its script (which defines createIntroMaker) and its compiled WebAssembly.
