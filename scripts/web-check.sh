@@ -48,5 +48,6 @@ for browser in $browsers; do
   INTRO_BROWSER=$browser INTRO_SITE="$top/build-web/site" INTRO_SHOTS="$out/shots" \
     INTRO_FRAME=$frame INTRO_SOUND_SECONDS=$sound_seconds \
     INTRO_NATIVE_FRAME="$out/native/$(printf 'frame_%05d.png' "$frame")" \
-    INTRO_NATIVE_SOUND="$out/native/sound.wav" INTRO_TUNE=$tune node --test --test-concurrency=1
+    INTRO_NATIVE_SOUND="$out/native/sound.wav" INTRO_TUNE=$tune INTRO_XMRENDER="$xmrender" \
+    node --test --test-concurrency=1
 done

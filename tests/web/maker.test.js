@@ -1,11 +1,12 @@
 'use strict';
 // The maker page in the browser of INTRO_BROWSER, served with the site: a name, pages and a
 // scroller typed and a tune given make an intro whose preview shows the native frame of the
-// same content, whose intro.exe and site (site.zip) are make-intro.sh's byte for byte, and whose
-// site plays from a plain server; a refused input shows make-intro.sh's words beside its field
+// same content and plays the tune as xmrender renders it (where the engine has a sound device),
+// whose intro.exe and site (site.zip) are make-intro.sh's byte for byte, and whose site plays
+// from a plain server; a refused input shows make-intro.sh's words beside its field
 // and offers nothing. Screenshots: empty, a refusal, the preview running.
 // Environment (besides the harness's): INTRO_MAKER (the built maker folder), INTRO_TUNE (the
-// tune to give; the intro's own is kept without it).
+// tune to give; the intro's own is kept without it), INTRO_XMRENDER (xmrender).
 const assert = require('node:assert/strict');
 const test = require('node:test');
 const {execFileSync, spawnSync} = require('node:child_process');
@@ -21,6 +22,9 @@ const makeIntro = path.join(top, 'scripts/make-intro.sh');
 const captureTemplate = path.join(top, 'build-intro/native/tools/intro-capture/intro-capture-template');
 const NAME = 'Moonlit Sine Crew';
 const tune = process.env.INTRO_TUNE;
+const ownTune = path.join(top, 'assets/intro_module.xm');
+const xmrender = process.env.INTRO_XMRENDER || path.join(top, 'build/tools/xmrender/xmrender');
+const WAV_HEADER_BYTES = 44;
 
 // make-intro.sh's intro of the test's inputs in WORK/intro, and its native frame N in
 // WORK/native.
@@ -100,10 +104,14 @@ test('the maker in the page', async (t) => {
     }
   });
 
+  let preview = null;
   await t.test(`the preview shows the native frame ${h.frameNumber}`, async () => {
-    const preview = await (await page.$('#preview')).contentFrame();
+    preview = await (await page.$('#preview')).contentFrame();
     await preview.waitForSelector('#dialog:not([hidden])', {timeout: 30000});
-    await preview.evaluate((n) => { introTest.captureFrame = n; }, h.frameNumber);
+    await preview.evaluate((frame, seconds) => {
+      introTest.captureFrame = frame;
+      introTest.recordSeconds = seconds;
+    }, h.frameNumber, h.soundSeconds);
     await preview.click('#no');
     await preview.waitForFunction(() => introTest.frame !== null, {timeout: 120000, polling: 200});
     await h.screenshot(page, 'maker-preview');
@@ -113,6 +121,20 @@ test('the maker in the page', async (t) => {
     const at = h.firstDifference(web, native);
     assert.equal(at, -1, `first differing pixel: ${Math.floor(at / 3) % 800}, ` +
                          `${Math.floor(at / 3 / 800)}`);
+  });
+
+  await t.test('the preview plays the tune as xmrender renders it', async (t) => {
+    if (!await preview.evaluate(() => introTest.soundContext.state === 'running')) {
+      t.skip('the sound does not run here (no sound device)');
+      return;
+    }
+    await preview.waitForFunction(() => introTest.sound !== null, {timeout: 60000, polling: 200});
+    const played = Buffer.from(await preview.evaluate(() => introTest.sound), 'base64');
+    const rendered = path.join(work, 'rendered.wav');
+    execFileSync(xmrender, ['--quiet', '--seconds', String(h.soundSeconds), tune || ownTune,
+                            rendered]);
+    const at = h.firstDifference(played, fs.readFileSync(rendered).subarray(WAV_HEADER_BYTES));
+    assert.equal(at, -1, `first differing sound frame: ${Math.floor(at / 4)}`);
   });
 
   await t.test('a refused input shows its line beside its field and offers nothing', async () => {
