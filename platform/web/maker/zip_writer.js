@@ -38,7 +38,7 @@ function record(fields, tail) {
   return out;
 }
 
-// FILES: {path: bytes}, paths with '/' between folders. Resolves to the archive's bytes.
+// FILES: {path: bytes}, paths with '/' between folders. Returns the archive as a Blob.
 function zipFiles(files) {
   const parts = [];
   const central = [];
