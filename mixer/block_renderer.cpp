@@ -1,13 +1,14 @@
 // The one renderer of the output stream: the reset before playback, the ring and mixing
 // buffers, and fill_block, which runs the sequencer tick by tick and mixes the frames between
 // ticks. The device's pre-fill, the mixer thread and an offline render all use it.
+#include "mixer/block_renderer.h"
+
 #include <cstdlib>
 #include <cstring>
 
 #include "mixer/frame_loops.h"
 #include "mixer/mix_voices.h"
 #include "mixer/mixer_voice.h"
-#include "mixer/output_stream.h"
 #include "replay/tempo.h"
 #include "replay/track_channel.h"
 
@@ -62,9 +63,9 @@ void reset_playback(Song* song)
 
     // The loader keeps channel_count within the track channels; the bound only guards the
     // array against a hand-made Song.
-    int32_t channels = song->channel_count;
-    if (channels > TRACK_CHANNELS) channels = TRACK_CHANNELS;
-    for (int32_t t = 0; t < channels; ++t) {
+    int32_t tracks = song->channel_count;
+    if (tracks > TRACK_CHANNELS) tracks = TRACK_CHANNELS;
+    for (int32_t t = 0; t < tracks; ++t) {
         track_channels[t] = {};
         track_channels[t].voice = &voice_pool[t];
     }

@@ -1,18 +1,34 @@
+// The baseline frame loops, for every processor that the build targets, and the choice of the
+// set that mix_voices runs.
 #include "mixer/frame_loops.h"
+
+#include "mixer/frame_kernels.h"
 
 namespace {
 
-const FrameLoops* chosen_frame_loops = nullptr;  // null: the fastest runnable set
+LoopChoice<FrameLoops> frame_loop_choice;
 
 }  // namespace
 
+template <>
+const FrameLoops& loops_for<FrameLoops, InstructionSet::BASELINE>()
+{
+    static const FrameLoops baseline = {"baseline", mix_steady, mix_steady_turns<mix_steady>,
+                                        mix_ramped_exactly, convert_pcm_values};
+    return baseline;
+}
+
+const FrameLoops* const* runnable_frame_loops()
+{
+    return frame_loop_choice.runnable();
+}
+
 const FrameLoops& frame_loops()
 {
-    if (chosen_frame_loops == nullptr) chosen_frame_loops = runnable_frame_loops()[0];
-    return *chosen_frame_loops;
+    return frame_loop_choice.chosen();
 }
 
 void use_frame_loops(const FrameLoops* loops)
 {
-    chosen_frame_loops = loops;
+    frame_loop_choice.choose(loops);
 }

@@ -7,8 +7,8 @@
 #include "mixer/frame_loops.h"
 #include "mixer/lanes.h"
 #include "mixer/mixer_voice.h"
-#include "mixer/output_stream.h"
-#include "mixer/ramped_frames.h"
+#include "mixer/block_renderer.h"
+#include "mixer/frame_kernels.h"
 #include "mixer/voice_position.h"
 
 constexpr float GAIN_UNIT = 1.0f / 255.0f;  // 0.003921568859368563
@@ -16,9 +16,8 @@ constexpr float RAMP_UNIT = 1.0f / 256.0f;  // ramp gains are in 1/256 steps
 
 // Sums that may round: one frame after another, each gain the sum of all steps before it;
 // the running gains are then written back to the voice in its 1/256 unit.
-uint64_t mix_ramped_one_by_one(float* out, int32_t frame_count, const int16_t* data,
-                               uint64_t position, uint64_t advance, Double2 start, Double2 steps,
-                               MixerVoice* voice);
+uint64_t mix_ramped_one_by_one(float* out, int32_t frame_count, const SampleCursor& cursor,
+                               const RampGains& ramp, MixerVoice* voice);
 
 // The ramp is evaluated once per segment: inline, as the segment planning (segment_plan.h).
 namespace {
@@ -27,10 +26,9 @@ constexpr double RAMP_GAIN_SCALE = 255.0;
 constexpr double RAMP_FIXED_SCALE = 256.0;
 constexpr int32_t RAMP_LENGTH_LIMIT = 128;  // the longest ramp the exact-sum reasoning covers
 
-// Ramp gains stay below this many 1/255 steps: then every running gain of a ramp (a float
-// start plus up to ramp_frames float steps, all multiples of 2^-40 and below 2^10) is exact
-// in double precision, so the gain of frame i is start + i x step however it is summed, and
-// a settled ramp gain written back after a frame without steps is the value it was.
+// Below this many 1/255 steps every running gain of a ramp is exact in double precision
+// (docs/exactness.md, "Ramp gains that sum exactly"; checked by
+// MixVoicesDifferential.MatchesTheReferenceMixerOnRandomVoiceSets).
 constexpr int32_t EXACT_RAMP_GAIN_LIMIT = 1 << 14;
 
 inline bool ramp_sums_exactly(const MixerVoice* voice)
@@ -77,28 +75,25 @@ inline int32_t segment_ramp(MixerVoice* voice)
 // frame_count frames from the running gains start, growing by steps after each frame; the
 // running gains are then written back to the voice in its 1/256 unit.
 inline uint64_t mix_ramped(const FrameLoops& loops, float* out, int32_t frame_count,
-                           const int16_t* data, uint64_t position, uint64_t advance, Double2 start,
-                           Double2 steps, MixerVoice* voice)
+                           const SampleCursor& cursor, const RampGains& ramp, MixerVoice* voice)
 {
-    if (frame_count <= 0) return position;
+    if (frame_count <= 0) return cursor.position;
     if (!ramp_sums_exactly(voice))
-        return mix_ramped_one_by_one(out, frame_count, data, position, advance, start, steps,
-                                     voice);
-    position = loops.mix_ramped_exactly(out, frame_count, data, position, advance, start, steps);
-    store_ramp_gains(voice, start + double(frame_count) * steps);
+        return mix_ramped_one_by_one(out, frame_count, cursor, ramp, voice);
+    const uint64_t position = loops.mix_ramped_exactly(out, frame_count, cursor, ramp);
+    store_ramp_gains(voice, ramp.start + double(frame_count) * ramp.steps);
     return position;
 }
 
 // The last frame of a steady segment with an odd frame count: mixed as a ramp without steps,
 // at the settled ramp gains.
-inline uint64_t mix_last_steady_frame(float* out, const int16_t* data, uint64_t position,
-                                      uint64_t advance, Double2 gains, MixerVoice* voice)
+inline uint64_t mix_last_steady_frame(float* out, const SampleCursor& cursor, Double2 gains,
+                                      MixerVoice* voice)
 {
     if (!ramp_sums_exactly(voice))
-        return mix_ramped_one_by_one(out, 1, data, position, advance, gains, Double2{0.0, 0.0},
-                                     voice);
-    add_ramped_frame(out, interpolate(data, position), gains);
-    return advance_position(position, advance);
+        return mix_ramped_one_by_one(out, 1, cursor, RampGains{gains, Double2{0.0, 0.0}}, voice);
+    add_ramped_frame(out, interpolate(cursor.data, cursor.position), gains);
+    return advance_position(cursor.position, cursor.advance);
 }
 
 // After a segment of n frames with r frames of ramp: true when that ended the ramp, whose

@@ -12,6 +12,14 @@ constexpr int MIXED_VOICES = 64;  // track t uses voices t and t + 32
 constexpr int32_t DIRECTION_FORWARD = 1;
 constexpr int32_t DIRECTION_BACKWARD = 2;
 
+// The step as the segment planning counts frames (segment_plan.h): in 1/2^24 frame, with its
+// reciprocal. The step seldom changes from one call to the next, so the voice keeps the last
+// one and the division is only done anew when it has changed.
+struct CountingStep {
+    uint64_t s;  // 0: none worked out yet
+    double reciprocal;
+};
+
 struct MixerVoice {
     int32_t index;
     int32_t volume;
@@ -35,6 +43,7 @@ struct MixerVoice {
     // Left behind by its track for a new sound: no track plays it again, and the next
     // sound on that track overwrites it whole, so once silent it stops.
     bool released;
+    CountingStep counting;
 };
 
 extern MixerVoice voice_pool[VOICE_POOL_SIZE];

@@ -1,6 +1,6 @@
 #include "mixer/offline_render.h"
 
-#include "mixer/output_stream.h"
+#include "mixer/block_renderer.h"
 
 void render_offline(Song* song, int64_t frame_count, PcmSink sink, void* context)
 {

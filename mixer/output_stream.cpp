@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr uint32_t BYTES_PER_FRAME = 4;  // 16-bit stereo
 constexpr uint32_t POLL_INTERVAL_MS = 5;
 constexpr uint32_t STOP_POLL_INTERVAL_MS = 10;
 

@@ -1,28 +1,15 @@
-// Playback of a loaded Song: the ring of 16-bit stereo blocks that the sound device loops
-// over, the float mixing area beside it, and the mixer thread that refills each block once
-// the device has played it. fill_block is the one renderer: the pre-fill, the mixer thread
-// and an offline render all go through it, so they produce the same bytes.
+// Playback of a loaded Song: the sound device loops over the ring of 16-bit stereo blocks
+// (block_renderer.h) while the mixer thread refills each block once the device has played it.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
+#include "mixer/block_renderer.h"
+#include "mixer/output_format.h"
 #include "module/song.h"
 #include "platform/sound_device.h"
 #include "platform/threads.h"
-
-constexpr int32_t OUTPUT_RATE = 44100;
-constexpr int32_t RING_LENGTH_MS = 1000;
-
-extern Song* current_song;
-extern int32_t block_frames;   // 884
-extern int32_t ring_frames;    // 88400: 100 blocks, twice RING_LENGTH_MS
-extern int32_t block_count;    // 100
-extern int32_t ramp_frames;    // 128
-extern float ramp_reciprocal;  // 1 / ramp_frames
-extern int16_t* pcm_ring;      // ring_frames x 2 values, what the device plays
-extern float* mix_buffer;      // ring_frames x 2 values, 16-byte aligned
-extern int32_t fill_index;     // next block to fill
 
 extern WaveHeader wave_header;
 extern SoundHandle wave_out;  // null when stopped
@@ -38,33 +25,3 @@ extern const SoundDevice* output_device;
 bool play_song(Song* song);
 bool stop_song(Song* song);
 uint32_t mixer_thread(void* parameter);
-
-// Computes the block and ramp sizes, clears the voices and the first channel_count track
-// channels, resets the song's playback fields and makes it current_song: everything
-// play_song does before it opens the device.
-void reset_playback(Song* song);
-// Allocates pcm_ring (zero-filled) and mix_buffer (zero-filled, 16-byte aligned); frees them.
-void allocate_playback_buffers();
-void free_playback_buffers();
-void fill_block();
-// One block of the song's ticks, as fill_block renders it: the tick function whenever a tick's
-// frames are done (a tempo it sets already counts), and mix(done, n) for the n frames from
-// frame done of the block up to the next tick start or the block's end. A tick that straddles
-// two blocks goes on in the next.
-template <typename Mix>
-void run_block_ticks(Song* song, Mix&& mix)
-{
-    int32_t left = song->tick_samples_left;
-    for (int32_t done = 0; done < block_frames;) {
-        if (left == 0) {
-            song->tick_function(song);
-            left = song->samples_per_tick;
-        }
-        const int32_t n = left < block_frames - done ? left : block_frames - done;
-        mix(done, n);
-        done += n;
-        left -= n;
-    }
-    song->tick_samples_left = left;
-}
-void convert_to_pcm16(int16_t* pcm, const float* mix, int32_t frame_count);

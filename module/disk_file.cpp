@@ -30,6 +30,10 @@ void* diskfile_open(const char* name)
         return nullptr;
     }
     auto* disk = static_cast<DiskFile*>(std::calloc(1, sizeof(DiskFile)));
+    if (!disk) {
+        std::fclose(file);
+        return nullptr;
+    }
     disk->file = file;
     disk->length = int32_t(size);
     return disk;

@@ -9,6 +9,7 @@
 void* memfile_open(const char*)
 {
     auto* file = static_cast<MemoryFile*>(std::calloc(1, sizeof(MemoryFile)));
+    if (!file) return nullptr;
     file->length = intro_module_size;
     file->position = 0;
     file->data = intro_module;

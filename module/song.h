@@ -24,6 +24,7 @@ constexpr int ENVELOPE_POINTS = 20;       // room in each envelope
 constexpr int FILE_ENVELOPE_POINTS = 12;  // points an instrument header carries
 constexpr int ORDER_TABLE_SIZE = 256;
 constexpr int SAMPLE_GUARD_FRAMES = 8;  // zero frames after every sample's data
+constexpr int ITEM_NAME_SIZE = 22;      // an instrument's or a sample's name, as the file holds it
 
 struct Song;
 
@@ -64,6 +65,7 @@ struct Sample {
     uint8_t bits;
     uint8_t loop_mode;  // LOOP_NONE, LOOP_FORWARD or LOOP_PING_PONG
     int8_t relative_note;
+    char name[ITEM_NAME_SIZE];
 };
 
 struct Instrument {
@@ -88,11 +90,28 @@ struct Instrument {
     uint8_t vibrato_depth;
     uint8_t vibrato_rate;
     uint16_t fadeout;
+    char name[ITEM_NAME_SIZE];
 };
 static_assert(offsetof(Instrument, fadeout) + sizeof(uint16_t) -
                       offsetof(Instrument, volume_point_count) ==
                   16,
               "the loader reads volume_point_count through fadeout in one piece");
+
+// How much of what its headers describe a file holds, as the loader found it. For a whole file
+// described_bytes is at most file_bytes and every count below is 0; a file cut short loads
+// with what it holds.
+struct FileShortfall {
+    int64_t file_bytes;       // the stream's length
+    int64_t described_bytes;  // where the structures that were read end by their headers
+    bool headers_cut;         // a pattern or instrument header is not all there: the
+                              // described length is only a least
+    int32_t patterns;         // the file header's pattern count
+    int32_t patterns_cut;     // patterns whose header or packed cells pass the end
+    int32_t instruments_cut;  // instruments whose headers pass the end: their samples unknown
+    int32_t samples;          // samples whose headers give them data
+    int32_t samples_cut;      // of those, samples holding only part of it
+    int32_t samples_empty;    // of those, samples holding none of it
+};
 
 struct Song {
     Pattern* patterns;        // pattern_slots entries
@@ -122,6 +141,7 @@ struct Song {
     int32_t next_order;  // -1: nothing pending
     TickFunction tick_function;
     SampleLoader sample_loader;
+    FileShortfall shortfall;
 };
 
 // Stand-ins for an instrument or sample that a note names but the tune does not have.

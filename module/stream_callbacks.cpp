@@ -24,6 +24,7 @@ ModuleStream* stream_open(const char* name)
 {
     if (!stream_callbacks_installed()) return nullptr;
     auto* stream = static_cast<ModuleStream*>(std::calloc(1, sizeof(ModuleStream)));
+    if (!stream) return nullptr;
     stream->handle = stream_callbacks.open(name);
     if (!stream->handle) {
         std::free(stream);

@@ -17,8 +17,11 @@ static_assert(std::endian::native == std::endian::little);
 namespace {
 
 constexpr int32_t HEADER_SIZE_OFFSET = 60;
-constexpr int32_t NAME_AND_TYPE_BYTES = 23;      // instrument name and type byte
-constexpr int32_t RESERVED_AND_NAME_BYTES = 23;  // sample header's reserved byte and name
+constexpr int32_t TYPE_BYTES = 1;      // the instrument's type byte, after its name
+constexpr int32_t RESERVED_BYTES = 1;  // the sample header's reserved byte, before its name
+constexpr int32_t PATTERN_HEADER_BYTES = 9;
+constexpr int32_t SAMPLE_COUNT_END = 29;  // the instrument header's sample count ends here
+constexpr int32_t SAMPLE_HEADER_BYTES = 40;
 constexpr int32_t INSTRUMENT_FIELDS_BYTES = 16;  // volume_point_count .. fadeout
 constexpr int32_t ENVELOPE_BYTES = FILE_ENVELOPE_POINTS * int32_t(sizeof(EnvelopePoint));
 constexpr int32_t FILLER_PATTERN_ROWS = 64;
@@ -40,6 +43,17 @@ constexpr int32_t MAX_INSTRUMENTS = 128;
 constexpr int64_t MAX_PATTERN_CELLS = int64_t{2} * 256 * 256 * TRACK_CHANNELS;
 // Keeps length x 2 + SAMPLE_GUARD_FRAMES x 2 bytes inside a 32-bit size.
 constexpr uint32_t MAX_SAMPLE_FRAMES = (uint32_t(INT32_MAX) - 2 * SAMPLE_GUARD_FRAMES) / 2;
+
+bool out_of_memory = false;  // the last load failed for want of memory
+
+// `count` zero-filled items of `size` bytes; null, noted in out_of_memory, when they cannot be
+// had. None is asked for only where a null pointer stands for no items.
+void* allocate(size_t count, size_t size)
+{
+    void* items = std::calloc(count, size);
+    if (items == nullptr && count > 0) out_of_memory = true;
+    return items;
+}
 
 // Reads past the end deliver nothing, so a field there reads as 0.
 uint16_t read_u16(StreamReader* reader)
@@ -65,6 +79,45 @@ int32_t measure_stream(ModuleStream* stream)
     return length > 0 ? length : 0;
 }
 
+// The shortfall of a file cut short. Each structure read notes where its header says it ends,
+// so that a file that stops early can tell how much of what it describes it lacks.
+void note_described_end(FileShortfall* shortfall, int64_t end)
+{
+    if (end > shortfall->described_bytes) shortfall->described_bytes = end;
+}
+
+void note_pattern_end(FileShortfall* shortfall, int64_t start, uint16_t packed_size)
+{
+    note_described_end(shortfall, start + PATTERN_HEADER_BYTES + packed_size);
+    if (start + PATTERN_HEADER_BYTES > shortfall->file_bytes) shortfall->headers_cut = true;
+    if (start + PATTERN_HEADER_BYTES + packed_size > shortfall->file_bytes)
+        ++shortfall->patterns_cut;
+}
+
+void note_instrument_end(FileShortfall* shortfall, int64_t start, int64_t end, uint16_t count)
+{
+    const int64_t headers_end = end + int64_t{SAMPLE_HEADER_BYTES} * count;
+    note_described_end(shortfall, headers_end);
+    if (start + SAMPLE_COUNT_END > shortfall->file_bytes || headers_end > shortfall->file_bytes) {
+        shortfall->headers_cut = true;
+        ++shortfall->instruments_cut;
+    }
+}
+
+// A sample's data begins where the reader stands, or, once the file has ended, where the
+// structures before it end by their headers.
+void note_sample_data(FileShortfall* shortfall, int32_t position, int64_t byte_count,
+                      uint32_t held_frames, uint32_t frames)
+{
+    int64_t start = position;
+    if (start >= shortfall->file_bytes && shortfall->described_bytes > start)
+        start = shortfall->described_bytes;
+    note_described_end(shortfall, start + byte_count);
+    ++shortfall->samples;
+    if (held_frames == 0) ++shortfall->samples_empty;
+    if (held_frames > 0 && held_frames < frames) ++shortfall->samples_cut;
+}
+
 void read_cell(NoteCell* cell, StreamReader* reader)
 {
     uint8_t first = reader_byte(reader);
@@ -88,7 +141,7 @@ void read_cell(NoteCell* cell, StreamReader* reader)
 NoteCell* allocate_cells(int32_t row_count, int32_t channel_count)
 {
     return static_cast<NoteCell*>(
-        std::calloc(size_t(row_count) * size_t(channel_count), sizeof(NoteCell)));
+        allocate(size_t(row_count) * size_t(channel_count), sizeof(NoteCell)));
 }
 
 // Envelope indices that the replayer uses to index the point arrays must stay inside them.
@@ -101,7 +154,8 @@ void bound_envelope(uint8_t* point_count, uint8_t loop_start, uint8_t* flags)
 
 Sample* read_sample_header(StreamReader* reader)
 {
-    auto* sample = static_cast<Sample*>(std::calloc(1, sizeof(Sample)));
+    auto* sample = static_cast<Sample*>(allocate(1, sizeof(Sample)));
+    if (sample == nullptr) return nullptr;
     sample->length = read_u32(reader);
     sample->loop_start = read_u32(reader);
     sample->loop_length = read_u32(reader);
@@ -130,7 +184,8 @@ Sample* read_sample_header(StreamReader* reader)
     }
     sample->panning = reader_byte(reader);
     sample->relative_note = int8_t(reader_byte(reader));
-    reader_skip(reader, RESERVED_AND_NAME_BYTES);
+    reader_skip(reader, RESERVED_BYTES);
+    reader_read(reader, sample->name, ITEM_NAME_SIZE);
     return sample;
 }
 
@@ -152,24 +207,29 @@ void fit_loop(Sample* sample)
     }
 }
 
-void load_sample_data(Song* song, Sample* sample, int32_t instrument_index, int32_t sample_index,
+// False when the frames cannot be allocated.
+bool load_sample_data(Song* song, Sample* sample, int32_t instrument_index, int32_t sample_index,
                       StreamReader* reader, int32_t stream_length)
 {
-    if (sample->length == 0) return;
+    if (sample->length == 0) return true;
 
     // A sample that the file does not hold in full keeps the frames that are there.
     uint32_t frame_bytes = sample->bits / 8;
     int64_t held_bytes = int64_t{stream_length} - reader_tell(reader);
     uint32_t held_frames = held_bytes > 0 ? uint32_t(held_bytes / frame_bytes) : 0;
+    if (held_frames > sample->length) held_frames = sample->length;
+    note_sample_data(&song->shortfall, reader_tell(reader), int64_t{sample->length} * frame_bytes,
+                     held_frames, sample->length);
     if (sample->length > held_frames) sample->length = held_frames;
     if (sample->length > MAX_SAMPLE_FRAMES) sample->length = MAX_SAMPLE_FRAMES;
     fit_loop(sample);
-    if (sample->length == 0) return;  // nothing held: stays an empty sample, bits as read
+    if (sample->length == 0) return true;  // nothing held: stays an empty sample, bits as read
 
     uint32_t length = sample->length;
     int32_t byte_count = int32_t(length * frame_bytes);
     auto* data =
-        static_cast<int16_t*>(std::calloc(size_t(length) + SAMPLE_GUARD_FRAMES, sizeof(int16_t)));
+        static_cast<int16_t*>(allocate(size_t(length) + SAMPLE_GUARD_FRAMES, sizeof(int16_t)));
+    if (data == nullptr) return false;
     auto* bytes = reinterpret_cast<uint8_t*>(data);
     if (song->sample_loader) {
         song->sample_loader(bytes, byte_count, sample->bits, instrument_index, sample_index);
@@ -205,6 +265,7 @@ void load_sample_data(Song* song, Sample* sample, int32_t instrument_index, int3
     if (sample->loop_mode == LOOP_PING_PONG) data[guard] = data[guard - 1];
     if (sample->loop_mode == LOOP_FORWARD) data[guard] = data[sample->loop_start];
     sample->data = data;
+    return true;
 }
 
 bool read_instrument(Song* song, int32_t index, StreamReader* reader, int32_t stream_length)
@@ -212,9 +273,11 @@ bool read_instrument(Song* song, int32_t index, StreamReader* reader, int32_t st
     Instrument* instrument = &song->instruments[index];
     int32_t start = reader_tell(reader);
     int64_t end = int64_t{start} + read_u32(reader);
-    reader_skip(reader, NAME_AND_TYPE_BYTES);
+    reader_read(reader, instrument->name, ITEM_NAME_SIZE);
+    reader_skip(reader, TYPE_BYTES);
     uint16_t count = read_u16(reader);
     if (count > MAX_SAMPLES_PER_INSTRUMENT) return false;
+    note_instrument_end(&song->shortfall, start, end, count);
     instrument->sample_count = count;
     for (Sample*& slot : instrument->samples) slot = &empty_sample;
     if (count == 0) {
@@ -234,9 +297,18 @@ bool read_instrument(Song* song, int32_t index, StreamReader* reader, int32_t st
                    &instrument->panning_envelope_flags);
     reader_seek(reader, end);
 
-    for (int32_t j = 0; j < count; ++j) instrument->samples[j] = read_sample_header(reader);
+    // free_song releases the first sample_count samples: only those that were allocated.
     for (int32_t j = 0; j < count; ++j) {
-        load_sample_data(song, instrument->samples[j], index, j, reader, stream_length);
+        Sample* sample = read_sample_header(reader);
+        if (sample == nullptr) {
+            instrument->sample_count = j;
+            return false;
+        }
+        instrument->samples[j] = sample;
+    }
+    for (int32_t j = 0; j < count; ++j) {
+        if (!load_sample_data(song, instrument->samples[j], index, j, reader, stream_length))
+            return false;
     }
     return true;
 }
@@ -245,7 +317,9 @@ bool read_instrument(Song* song, int32_t index, StreamReader* reader, int32_t st
 
 Song* load_song(const char* name, SampleLoader sample_loader)
 {
-    auto* song = static_cast<Song*>(std::calloc(1, sizeof(Song)));
+    out_of_memory = false;
+    auto* song = static_cast<Song*>(allocate(1, sizeof(Song)));
+    if (!song) return nullptr;
     ModuleStream* stream = stream_open(name);
     if (!stream) {
         std::free(song);
@@ -263,6 +337,7 @@ Song* load_song(const char* name, SampleLoader sample_loader)
 
 bool parse_module(Song* song, ModuleStream* stream)
 {
+    out_of_memory = false;
     char id[MODULE_ID_LENGTH] = {};
     stream_seek(stream, 0, SEEK_FROM_START);
     stream_read(id, MODULE_ID_LENGTH, stream);
@@ -271,6 +346,7 @@ bool parse_module(Song* song, ModuleStream* stream)
     song->tick_function = song_tick;
     song->default_global_volume = 64;
     int32_t stream_length = measure_stream(stream);
+    song->shortfall.file_bytes = stream_length;
     StreamReader reader;
     reader_open(&reader, stream);
 
@@ -297,6 +373,8 @@ bool parse_module(Song* song, ModuleStream* stream)
     song->channel_count = int16_t(channel_count);
     song->instrument_count = int16_t(instrument_count);
     reader_seek(&reader, int64_t{HEADER_SIZE_OFFSET} + header_size);
+    note_described_end(&song->shortfall, int64_t{HEADER_SIZE_OFFSET} + header_size);
+    song->shortfall.patterns = pattern_count;
 
     song->used_patterns = 0;
     for (int32_t i = 0; i < song_length; ++i) {
@@ -305,21 +383,24 @@ bool parse_module(Song* song, ModuleStream* stream)
         }
     }
     song->pattern_slots = pattern_count > song->used_patterns ? pattern_count : song->used_patterns;
-    song->patterns =
-        static_cast<Pattern*>(std::calloc(size_t(song->pattern_slots), sizeof(Pattern)));
+    song->patterns = static_cast<Pattern*>(allocate(size_t(song->pattern_slots), sizeof(Pattern)));
+    if (song->patterns == nullptr && song->pattern_slots > 0) return false;
 
     int64_t cells_left = MAX_PATTERN_CELLS;
     for (int32_t i = 0; i < pattern_count; ++i) {
         Pattern* pattern = &song->patterns[i];
+        int32_t pattern_start = reader_tell(&reader);
         read_u32(&reader);     // pattern header length: the header is taken to be 9 bytes
         reader_byte(&reader);  // packing type
         int32_t row_count = read_u16(&reader);
         uint16_t packed_size = read_u16(&reader);
+        note_pattern_end(&song->shortfall, pattern_start, packed_size);
         int64_t cell_count = int64_t{row_count} * channel_count;
         if (cell_count > cells_left) return false;
         cells_left -= cell_count;
         pattern->row_count = row_count;
         pattern->cells = allocate_cells(row_count, channel_count);
+        if (pattern->cells == nullptr && cell_count > 0) return false;
         if (packed_size == 0) continue;
         // The cells are allocated empty, and past the end of the data each one would decode
         // from zero bytes to an empty cell: the decoding stops there.
@@ -333,14 +414,21 @@ bool parse_module(Song* song, ModuleStream* stream)
         cells_left -= cell_count;
         song->patterns[i].row_count = FILLER_PATTERN_ROWS;
         song->patterns[i].cells = allocate_cells(FILLER_PATTERN_ROWS, channel_count);
+        if (song->patterns[i].cells == nullptr) return false;
     }
 
     song->instruments =
-        static_cast<Instrument*>(std::calloc(size_t(instrument_count), sizeof(Instrument)));
+        static_cast<Instrument*>(allocate(size_t(instrument_count), sizeof(Instrument)));
+    if (song->instruments == nullptr && instrument_count > 0) return false;
     for (int32_t i = 0; i < instrument_count; ++i) {
         if (!read_instrument(song, i, &reader, stream_length)) return false;
     }
     return true;
+}
+
+bool load_out_of_memory()
+{
+    return out_of_memory;
 }
 
 bool free_song(Song* song)

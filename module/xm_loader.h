@@ -16,5 +16,8 @@ Song* load_song(const char* name, SampleLoader sample_loader);
 // Fills a zero-filled Song from an open stream; false when the module is refused (what was
 // allocated so far stays in the Song, for free_song).
 bool parse_module(Song* song, ModuleStream* stream);
+// True when the last load_song or parse_module failed because memory for the Song, its
+// patterns, instruments, samples or sample frames could not be allocated.
+bool load_out_of_memory();
 // Stops playback and releases the Song; false for a null Song.
 bool free_song(Song* song);

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "mixer/output_stream.h"
+#include "mixer/output_format.h"
 #include "replay/effects.h"
 #include "replay/track_channel.h"
 
@@ -56,6 +56,14 @@ void trigger_voice(TrackChannel* channel, const Sample* sample)
     voice->ramp_remaining = 0;
 }
 
+// Pan 0 is fully left and PAN_MAX fully right, as trackers place them; neither side is
+// rounded up, so a pan of 128 gives the right a little more than the left.
+void set_gains(MixerVoice* voice, int32_t volume, int32_t pan)
+{
+    voice->left_gain = (PAN_MAX - pan) * volume / PAN_MAX;
+    voice->right_gain = pan * volume / PAN_MAX;
+}
+
 void update_volume(const TrackChannel* channel, const Song* song)
 {
     double product = double(channel->volume + channel->volume_delta) *
@@ -63,8 +71,7 @@ void update_volume(const TrackChannel* channel, const Song* song)
     int32_t volume = int32_t(product * VOLUME_SCALE);
     MixerVoice* voice = channel->voice;
     voice->volume = volume;
-    voice->left_gain = voice->pan * volume / PAN_MAX;
-    voice->right_gain = (PAN_MAX - voice->pan) * volume / PAN_MAX;
+    set_gains(voice, volume, voice->pan);
 }
 
 void update_pan(const TrackChannel* channel)
@@ -76,8 +83,7 @@ void update_pan(const TrackChannel* channel)
     if (pan > PAN_MAX) pan = PAN_MAX;
     MixerVoice* voice = channel->voice;
     voice->pan = pan;
-    voice->left_gain = voice->volume * pan / PAN_MAX;
-    voice->right_gain = (PAN_MAX - pan) * voice->volume / PAN_MAX;
+    set_gains(voice, voice->volume, pan);
 }
 
 int32_t channel_frequency(const TrackChannel* channel, const Song* song)

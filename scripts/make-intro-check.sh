@@ -2,8 +2,9 @@
 # Checks scripts/make-intro.sh. First the bad inputs, each of which must give its one line and
 # exit code 1 and leave DIR (a folder holding an earlier intro, --force given) as it was. Then
 # the faults it once had, a row each: a checkout moved to another folder, two runs at once
-# into different DIRs, paths with spaces from another working folder (the printed serve
-# command must serve), an interrupted run. Then one intro made from a real module of
+# into different DIRs, a tune cut short (the loader's warning told), paths with spaces from
+# another working folder (the printed serve command must serve), an interrupted run. Then one
+# intro made from a real module of
 # ../shared/corpus (skipped with a message when there is none) with the name, pages (a line at
 # the width limit among them) and scroller text of tests/make_intro, from the templates, and
 # its sheet (--sheet), which must show what its frames show:
@@ -122,6 +123,14 @@ for run in First Second; do
   [ "$made_name" = "$run" ] || failed "two runs at once: ${run,,}/ holds the name \"$made_name\""
 done
 
+# A tune cut short is made into an intro with what it holds, and the loader's warning is told.
+head -c "$(($(stat -c %s "$module") * 6 / 10))" "$module" > cut.xm
+said=$("$make_intro" --tune cut.xm --out "$out/cut" 2>&1) || failed "a tune cut short: $said"
+case "$said" in
+  *"make-intro.sh: cut.xm: the file ends at byte "*) ;;
+  *) failed "a tune cut short was not told: $said" ;;
+esac
+
 # Paths with spaces, from another working folder: the printed serve command serves the site.
 mkdir -p "$out/with space"
 cp "$fixtures/pages.txt" "$out/with space/my pages.txt"
@@ -136,10 +145,18 @@ esac
 
 # Ctrl+C: the run says it was interrupted and leaves DIR as it was.
 set -m
-"$make_intro" --name Interrupted --out "$dir" --force >"$out/interrupted.log" 2>&1 &
+# This check may have been started with SIGINT ignored (in the background of a script), which a
+# shell cannot undo for itself: the run gets SIGINT back, as a terminal's foreground job has it.
+python3 -c 'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL)
+os.execv(sys.argv[1], sys.argv[1:])' "$make_intro" --name Interrupted --video --out "$dir" \
+  --force >"$out/interrupted.log" 2>&1 &
 interrupted=$!
 set +m
-sleep 0.3
+# Interrupted while it captures the video, the run's longest step, whatever the machine's pace.
+for _ in $(seq 300); do
+  grep -q "capturing" "$out/interrupted.log" && break
+  sleep 0.1
+done
 kill -INT -- "-$interrupted" 2>/dev/null || true
 status=0
 wait "$interrupted" || status=$?

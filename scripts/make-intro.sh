@@ -157,6 +157,8 @@ if ! message=$(cd "$caller" && "$native/tools/assetgen/assetgen" --write "$conte
     "${generator_options[@]}" --tune "$tune" 2>&1 >/dev/null); then
   fail "${message#assetgen: }"
 fi
+# What the generator says of inputs that it takes (a tune cut short) is told as well.
+[ -z "$message" ] || echo "$me: ${message#assetgen: }" >&2
 block=$run/content.block
 quietly "$native/tools/assetpack/assetpack" --content "$content" "$block"
 

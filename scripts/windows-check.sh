@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the Windows program under Wine on a virtual display with a small window manager (openbox),
-# three times:
+# four times:
 #   window       answers No to the start-up question; the picture in the window, whose client
 #                area must be 800 x 600 and centred on the 1024 x 768 screen, must be the native
 #                frame's;
@@ -8,8 +8,12 @@
 #                Direct3D device: drawing must stop; restores it, which resets the device:
 #                drawing must resume, and the picture must be the native frame's again;
 #   no device    answers Yes on the 1024 x 768 screen, where Wine has no 800 x 600 display mode
-#                to give: the graphics failure message must appear, and the music never start.
-# The first two runs end with Esc, the last by dismissing the message; each must exit with 0,
+#                to give: the graphics failure message must appear, be seen on the screen (not
+#                hidden behind the intro's window), and the music never start;
+#   no d3d9      starts without d3d9.dll: the unpacking stub's message naming it must be seen
+#                on the screen, and the program end with exit code 1 once it is dismissed.
+# The first two runs end with Esc, the others by dismissing the message; the first three must
+# exit with 0,
 # and the whole sound that the first two handed to waveOut (recorded through ALSA's file
 # plugin, at least 10 s) must be exactly the bytes of the native offline render. The picture
 # compared is the top 200 rows (the logo), which every frame draws alike.
@@ -33,6 +37,7 @@ if [ -z "${WINDOWS_CHECK_RUN:-}" ]; then
   WINDOWS_CHECK_RUN=window xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
   WINDOWS_CHECK_RUN=fullscreen xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
   WINDOWS_CHECK_RUN=no-device xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  WINDOWS_CHECK_RUN=no-d3d9 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
   echo "windows-check: passed (screenshots and logs in $out)"
   exit 0
 fi
@@ -139,6 +144,18 @@ check_picture() {  # name, x, y
     fail "the picture ($shot) is not the native frame's"
 }
 
+# The window ID's own pixels on the screen: a message box is light, the intro's window black,
+# so at least half of the box's area must be light where nothing covers it.
+check_seen() {  # id, name
+  local shot="$HOME/$2.png" X Y WIDTH HEIGHT SCREEN WINDOW light
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  import -window root "$shot"
+  light=$(convert "$shot" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -colorspace gray \
+    -threshold 25% -format "%[fx:mean]" info:)
+  say "$2: ${WIDTH} x ${HEIGHT} at ($X, $Y), $(awk -v l="$light" 'BEGIN { print int(l * 100) }') % of it light"
+  awk -v l="$light" 'BEGIN { exit !(l >= 0.5) }' || fail "the $2 ($shot) is not seen on the screen"
+}
+
 # The frames presented so far, as Wine's Direct3D 9 traces them (full-screen run only).
 presents() { grep -c "d3d9_device_Present " "$log" || true; }
 resets() { grep -c "d3d9_device_Reset " "$log" || true; }
@@ -148,10 +165,23 @@ answer=y
 case $run in
   window) answer=n ;;
   fullscreen) export WINEDEBUG=-all,trace+d3d9 ;;
+  no-d3d9) export WINEDLLOVERRIDES=d3d9= ;;
 esac
 start=$(date +%s%N)
 wine "$intro_exe" >"$log" 2>&1 &
 intro_pid=$!
+if [ "$run" = no-d3d9 ]; then
+  message=$(find_window "Error" 300)  # the caption of FatalAppExitA's box
+  [ -n "$message" ] || fail "no message about the missing d3d9.dll appeared"
+  check_seen "$message" "missing-library message"
+  press_until "$message" Return ended || fail "the program did not end after its message"
+  status=0
+  wait "$intro_pid" || status=$?
+  intro_pid=""
+  [ "$status" -eq 1 ] || fail "exit code $status, not 1"
+  say "passed (the message, then exit code 1)"
+  exit 0
+fi
 box=$(find_window "Run in Fullscreen" 300)
 [ -n "$box" ] || fail "the start-up question did not appear"
 say "the start-up question appeared $((($(date +%s%N) - start) / 1000000)) ms after the launch"
@@ -160,6 +190,7 @@ press_until "$box" "$answer" gone "Run in Fullscreen" || fail "the question took
 if [ "$run" = no-device ]; then
   message=$(find_window "set up DirectX" 300)
   [ -n "$message" ] || fail "the graphics failure message did not appear"
+  check_seen "$message" "graphics failure message"
 else
   window=$(find_window "$title" 300)
   [ -n "$window" ] || fail "the intro window did not appear"

@@ -20,7 +20,7 @@
 #include "module/xm_loader.h"
 #include "replay/sequencer.h"
 #include "support/test_files.h"
-#include "tools/song_end/song_end.h"
+#include "song_end/song_end.h"
 
 namespace fs = std::filesystem;
 

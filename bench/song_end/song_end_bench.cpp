@@ -31,7 +31,7 @@
 #include "support/test_files.h"
 #include "support/xm_builder.h"
 #include "tools/play_length/play_length.h"
-#include "tools/song_end/song_end.h"
+#include "song_end/song_end.h"
 
 namespace {
 

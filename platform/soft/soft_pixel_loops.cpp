@@ -1,6 +1,6 @@
 // The baseline per-pixel loops, four pixels at a time with SSE2 where the machine has it, and
-// the choice of the set the rasteriser runs. Black stays black when multiplied, and most of
-// what the intro tints is black: such groups of four are skipped.
+// the choice of the set the rasteriser runs (platform/instruction_sets.h). Black stays black when
+// multiplied, and most of what the intro tints is black: such groups of four are skipped.
 #include "platform/soft/soft_pixel_loops.h"
 
 #include <algorithm>
@@ -73,7 +73,7 @@ uint32_t blend_factor(uint32_t factor, uint32_t source, uint32_t source_alpha, u
     }
 }
 
-const PixelLoops* chosen_pixel_loops = nullptr;  // null: the fastest runnable set
+LoopChoice<PixelLoops> pixel_loop_choice;
 
 }  // namespace
 
@@ -157,18 +157,27 @@ void colour_run(uint32_t* out, int32_t count, const ColourRun& run, uint32_t alp
 
 }  // namespace
 
-const PixelLoops baseline_pixel_loops = {"baseline", multiply_into,     multiply_into_constant,
-                                         add_into,   add_into_constant, colour_run};
+template <>
+const PixelLoops& loops_for<PixelLoops, InstructionSet::BASELINE>()
+{
+    static const PixelLoops baseline = {"baseline", multiply_into,     multiply_into_constant,
+                                        add_into,   add_into_constant, colour_run};
+    return baseline;
+}
+
+const PixelLoops* const* runnable_pixel_loops()
+{
+    return pixel_loop_choice.runnable();
+}
 
 const PixelLoops& pixel_loops()
 {
-    if (chosen_pixel_loops == nullptr) chosen_pixel_loops = runnable_pixel_loops()[0];
-    return *chosen_pixel_loops;
+    return pixel_loop_choice.chosen();
 }
 
 void use_pixel_loops(const PixelLoops* loops)
 {
-    chosen_pixel_loops = loops;
+    pixel_loop_choice.choose(loops);
 }
 
 void blend_generic(uint32_t* target, const uint32_t* source, int32_t count, uint32_t source_blend,

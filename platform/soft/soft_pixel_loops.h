@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/instruction_sets.h"
+
 uint32_t modulate_pixel(uint32_t a, uint32_t b);
 
 // Colour levels along a run in 16.16, half a level added so that the integer part is the
@@ -28,8 +30,10 @@ struct PixelLoops {
     void (*colour_run)(uint32_t* out, int32_t count, const ColourRun& run, uint32_t alpha);
 };
 
-extern const PixelLoops baseline_pixel_loops;
-extern const PixelLoops avx2_pixel_loops;  // only in builds for x86-64 machines
+template <>
+const PixelLoops& loops_for<PixelLoops, InstructionSet::BASELINE>();
+template <>
+const PixelLoops& loops_for<PixelLoops, InstructionSet::AVX2>();  // in builds that hold AVX2
 
 // The sets that this processor runs, the fastest first, up to a null.
 const PixelLoops* const* runnable_pixel_loops();

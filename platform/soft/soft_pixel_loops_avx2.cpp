@@ -8,6 +8,13 @@
 
 namespace {
 
+// The last pixels of each run: looked up once, not on every run.
+const PixelLoops& baseline()
+{
+    static const PixelLoops& loops = loops_for<PixelLoops, InstructionSet::BASELINE>();
+    return loops;
+}
+
 // (t × 257) >> 16 with t = d × f + 128 is exactly round(d × f / 255) for bytes. The unpacks
 // and the pack work within each 128-bit half, so the pixels come back in their order.
 __m256i multiply_block(__m256i d, __m256i f)
@@ -45,7 +52,7 @@ void multiply_into(uint32_t* target, const uint32_t* factors, int32_t count)
         const __m256i d = load(target + i);
         if (!all_zero(d)) store(target + i, multiply_block(d, load(factors + i)));
     }
-    baseline_pixel_loops.multiply_into(target + i, factors + i, count - i);
+    baseline().multiply_into(target + i, factors + i, count - i);
 }
 
 void multiply_into_constant(uint32_t* target, int32_t count, uint32_t factor)
@@ -56,7 +63,7 @@ void multiply_into_constant(uint32_t* target, int32_t count, uint32_t factor)
         const __m256i d = load(target + i);
         if (!all_zero(d)) store(target + i, multiply_block(d, f));
     }
-    baseline_pixel_loops.multiply_into_constant(target + i, count - i, factor);
+    baseline().multiply_into_constant(target + i, count - i, factor);
 }
 
 void add_into(uint32_t* target, const uint32_t* source, int32_t count)
@@ -64,7 +71,7 @@ void add_into(uint32_t* target, const uint32_t* source, int32_t count)
     int32_t i = 0;
     for (; i + 8 <= count; i += 8)
         store(target + i, _mm256_adds_epu8(load(target + i), load(source + i)));
-    baseline_pixel_loops.add_into(target + i, source + i, count - i);
+    baseline().add_into(target + i, source + i, count - i);
 }
 
 void add_into_constant(uint32_t* target, int32_t count, uint32_t source)
@@ -73,7 +80,7 @@ void add_into_constant(uint32_t* target, int32_t count, uint32_t source)
     int32_t i = 0;
     const __m256i s = _mm256_set1_epi32(static_cast<int32_t>(source));
     for (; i + 8 <= count; i += 8) store(target + i, _mm256_adds_epu8(load(target + i), s));
-    baseline_pixel_loops.add_into_constant(target + i, count - i, source);
+    baseline().add_into_constant(target + i, count - i, source);
 }
 
 // Eight pixels of the run at a time: lane k holds the levels k steps on, and every lane moves
@@ -116,10 +123,15 @@ void colour_run(uint32_t* out, int32_t count, const ColourRun& run, uint32_t alp
                             run.red_step,
                             run.green_step,
                             run.blue_step};
-    baseline_pixel_loops.colour_run(out + i, count - i, rest, alpha);
+    baseline().colour_run(out + i, count - i, rest, alpha);
 }
 
 }  // namespace
 
-const PixelLoops avx2_pixel_loops = {"avx2",   multiply_into,     multiply_into_constant,
-                                     add_into, add_into_constant, colour_run};
+template <>
+const PixelLoops& loops_for<PixelLoops, InstructionSet::AVX2>()
+{
+    static const PixelLoops avx2 = {"avx2",   multiply_into,     multiply_into_constant,
+                                    add_into, add_into_constant, colour_run};
+    return avx2;
+}

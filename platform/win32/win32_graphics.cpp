@@ -303,6 +303,37 @@ struct Win32Device final : GraphicsDevice {
     }
 };
 
+// A window's style, extended style, place and visibility. A full-screen device creation makes
+// its focus window a visible, always-on-top popup over the whole screen, and a failed one may
+// leave it so: over the message that reports the failure, which the window would hide.
+struct WindowState {
+    LONG style;
+    LONG extended_style;
+    RECT frame;
+    bool visible;
+};
+
+WindowState window_state(HWND window)
+{
+    WindowState state = {GetWindowLongA(window, GWL_STYLE),
+                         GetWindowLongA(window, GWL_EXSTYLE),
+                         {},
+                         IsWindowVisible(window) != FALSE};
+    GetWindowRect(window, &state.frame);
+    return state;
+}
+
+void restore_window_state(HWND window, const WindowState& state)
+{
+    SetWindowLongA(window, GWL_STYLE, state.style);
+    SetWindowLongA(window, GWL_EXSTYLE, state.extended_style);
+    const RECT& frame = state.frame;
+    SetWindowPos(
+        window, HWND_NOTOPMOST, frame.left, frame.top, frame.right - frame.left,
+        frame.bottom - frame.top,
+        SWP_NOACTIVATE | SWP_FRAMECHANGED | (state.visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+}
+
 struct Win32Direct3D final : Direct3D {
     IDirect3D9* direct3d;
     explicit Win32Direct3D(IDirect3D9* native) : direct3d(native) {}
@@ -314,9 +345,12 @@ struct Win32Direct3D final : Direct3D {
         D3DPRESENT_PARAMETERS native_parameters;
         to_native(*parameters, &native_parameters);
         IDirect3DDevice9* native = nullptr;
-        const HRESULT result = direct3d->CreateDevice(adapter, static_cast<D3DDEVTYPE>(device_type),
-                                                      native_window(focus_window), behaviour,
-                                                      &native_parameters, &native);
+        const HWND window = native_window(focus_window);
+        const WindowState before = window_state(window);
+        const HRESULT result =
+            direct3d->CreateDevice(adapter, static_cast<D3DDEVTYPE>(device_type), window, behaviour,
+                                   &native_parameters, &native);
+        if (FAILED(result) && window != nullptr) restore_window_state(window, before);
         from_native(native_parameters, parameters);
         *device = native ? new Win32Device(native) : nullptr;
         return result;

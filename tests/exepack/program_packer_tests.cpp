@@ -205,6 +205,21 @@ TEST(ProgramPacker, RefusesWhatItCannotPack)
              image->directories[RELOCATION_DIRECTORY] = {0x2000, 12};
          },
          "relocations"},
+        {"resources (an icon, a manifest, version information)",
+         [](PeFile* image, PeFile*) {
+             image->directories[2] = {0x2000, 64};
+         },
+         "resources, which the packed program cannot keep"},
+        {"a load configuration",
+         [](PeFile* image, PeFile*) {
+             image->directories[10] = {0x2000, 64};
+         },
+         "load configuration"},
+        {"delay-load imports",
+         [](PeFile* image, PeFile*) {
+             image->directories[13] = {0x2000, 32};
+         },
+         "delay-load imports"},
         {"a stub without relocations",
          [](PeFile*, PeFile* stub) { stub->directories[RELOCATION_DIRECTORY] = {}; },
          "no relocation table"},

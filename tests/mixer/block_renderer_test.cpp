@@ -65,7 +65,7 @@ protected:
 
     Song song{};
     std::vector<int16_t> counter_data;
-    Sample counter_sample{nullptr, 1 << 20, 0, 1 << 20, 0, 0, 0, 16, LOOP_FORWARD, 0};
+    Sample counter_sample{nullptr, 1 << 20, 0, 1 << 20, 0, 0, 0, 16, LOOP_FORWARD, 0, {}};
 };
 
 TEST_F(BlockRenderer, ResetGivesTheSizesAndAFreshSongAndVoices)

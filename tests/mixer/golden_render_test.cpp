@@ -14,9 +14,11 @@ namespace {
 
 // CRC-32 (the zip polynomial) of the first 10 s of the embedded tune's PCM, little-endian
 // 16-bit stereo, as the device would be given it. Taken after listening to a render and
-// checking its levels and spectrum (peak -4.4 dBFS, no clipping). A change here means the tune, the
-// replayer or the mixer sounds different: if that was meant, listen again and update it.
-constexpr uint32_t EMBEDDED_TUNE_CRC = 0x7EF16EBFu;
+// checking its levels and spectrum (peak -4.4 dBFS, no clipping); taken again when pan 0 came to
+// mean the left, as trackers place it: the very same frames with the two channels swapped. A
+// change here means the tune, the replayer or the mixer sounds different: if that was meant,
+// listen again and update it.
+constexpr uint32_t EMBEDDED_TUNE_CRC = 0xAE4A80B5u;
 constexpr int64_t GOLDEN_FRAMES = 10 * int64_t{OUTPUT_RATE};
 
 bool checksum_block(const int16_t* pcm, int32_t frame_count, void* context)

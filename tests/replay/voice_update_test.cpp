@@ -93,6 +93,9 @@ TEST_F(VoiceUpdate, VolumeAndGains)
     channel->pending = PENDING_VOLUME;
     update_voice(channel, &sample, &song);
     EXPECT_EQ(channel->voice->volume, 508);
+    // Pan 128 lies a little to the right: 127 / 255 of the volume left, 128 / 255 right.
+    EXPECT_EQ(channel->voice->left_gain, 253);
+    EXPECT_EQ(channel->voice->right_gain, 254);
 }
 
 TEST_F(VoiceUpdate, PanningEnvelopeSwingsLessNearTheSides)
@@ -110,10 +113,12 @@ TEST_F(VoiceUpdate, PanningEnvelopeSwingsLessNearTheSides)
     for (const Case& c : cases) {
         channel->pan = c.pan;
         channel->panning_envelope.value = c.envelope;
-        channel->pending = PENDING_PAN;
+        channel->pending = PENDING_VOLUME | PENDING_PAN;
         update_voice(channel, &sample, &song);
         EXPECT_EQ(channel->voice->pan, c.voice_pan) << c.pan << " " << c.envelope;
-        EXPECT_EQ(channel->voice->left_gain, channel->voice->volume * c.voice_pan / 255);
+        // Pan 0 is the left, 255 the right.
+        EXPECT_EQ(channel->voice->left_gain, (255 - c.voice_pan) * 127 / 255);
+        EXPECT_EQ(channel->voice->right_gain, c.voice_pan * 127 / 255);
     }
 }
 

@@ -1,7 +1,8 @@
 // xmrender and xmplay when the world around them fails: a full disk, a file-size limit, an
-// interruption, a closed pipe, hostile modules, bad numbers, a module in the way of the output,
-// a module that comes from a pipe. Each case runs in a fresh folder holding two modules, which
-// no case may change, and names the files that it leaves there.
+// interruption or a hang-up, a closed pipe, too little memory, hostile modules, bad numbers, a
+// module in the way of the output, a module that comes from a pipe, long names and broken
+// links. Each case runs in a fresh folder holding two modules, which no case may change, and
+// names the files that it leaves there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +14,7 @@
 #include "support/xm_builder.h"
 #include "tool_run.h"
 #include "tools/play_length/play_length.h"
-#include "tools/song_end/song_end.h"
+#include "song_end/song_end.h"
 
 namespace {
 
@@ -24,13 +25,48 @@ const std::string PROGRAMS = "PATH='" + fs::path(XMRENDER_PROGRAM).parent_path()
                              fs::path(XMPLAY_PROGRAM).parent_path().string() +
                              "':$PATH; export SDL_AUDIODRIVER=dummy; ";
 
-// Starts `arguments` of xmrender in the background, sends SIGTERM once its temporary file
-// beside `output` exists (or after 5 s without it), and exits as xmrender did.
-std::string terminated(const std::string& arguments, const std::string& output)
+// Starts `arguments` of xmrender in the background, sends it `signal` (TERM, HUP) once its
+// temporary file beside `output` exists (or after 5 s without it), and exits as xmrender did.
+std::string signalled(const std::string& signal, const std::string& arguments,
+                      const std::string& output)
 {
     return "xmrender --quiet " + arguments + " & pid=$!; n=0; while [ ! -e " + output +
-           ".$pid.partial ] && [ $n -lt 500 ]; do sleep 0.01; n=$((n + 1)); done; kill -TERM " +
-           "$pid; wait $pid";
+           ".$pid.partial ] && [ $n -lt 500 ]; do sleep 0.01; n=$((n + 1)); done; kill -" + signal +
+           " $pid; wait $pid";
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_SANITIZER = true;
+#elif defined(__has_feature)
+constexpr bool ADDRESS_SANITIZER = __has_feature(address_sanitizer);
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
+// The address space that the programs take before they load a module (their libraries).
+constexpr int PROGRAM_KILOBYTES = 32 * 1024;
+
+// `command` with the memory that it may take held to `kilobytes` of address space. Under
+// AddressSanitizer, which reserves terabytes of it at the start, the programs are held instead
+// to allocations of what the limit leaves after the program itself, a larger one failing as
+// it would under the limit.
+std::string within_memory(int kilobytes, const std::string& command)
+{
+    if (!ADDRESS_SANITIZER) return "(ulimit -v " + std::to_string(kilobytes) + "; " + command + ")";
+    return "(export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1:"
+           "max_allocation_size_mb=" +
+           std::to_string((kilobytes - PROGRAM_KILOBYTES) / 1024) + "\"; " + command + ")";
+}
+
+// A module whose one 8-bit sample claims `bytes` bytes while the file holds none of them:
+// zeros appended make them up.
+XmSong claiming_sample(uint32_t bytes)
+{
+    XmSong xm;
+    XmSample sample;
+    sample.byte_length = bytes;
+    sample.raw_data = std::vector<uint8_t>();
+    xm.instruments.push_back(instrument_with(sample));
+    return xm;
 }
 
 struct FailureCase {
@@ -109,8 +145,18 @@ TEST_F(ToolFailure, NoWavClaimsMoreThanItHolds)
          "",
          {}},
         {"SIGTERM during the render of stems",
-         terminated("--seconds 21600 --stems tracks song.xm", "tracks/04.wav"),
+         signalled("TERM", "--seconds 21600 --stems tracks song.xm", "tracks/04.wav"),
          143,
+         "",
+         {"tracks"}},
+        {"SIGHUP (a closed terminal) during the render",
+         signalled("HUP", "--seconds 21600 song.xm out.wav", "out.wav"),
+         129,
+         "",
+         {}},
+        {"SIGHUP during the render of stems",
+         signalled("HUP", "--seconds 21600 --stems tracks song.xm", "tracks/04.wav"),
+         129,
          "",
          {"tracks"}},
         {"a stem that cannot be opened",
@@ -153,7 +199,8 @@ TEST_F(ToolFailure, TheFirstFailedWriteStopsTheRender)
 }
 
 // Modules of millions of short rows, or passes that together last too long: --info and the
-// refusals come at once (the times are in bench/song_end).
+// refusals come at once (the times are in bench/song_end), and each names the bound that
+// ended a pass or refused the passes.
 TEST_F(ToolFailure, HostileModulesAreBounded)
 {
     XmSong looped;  // 8 turns of a 65535-row pattern looped 15 times, rows of 3 frames
@@ -171,9 +218,66 @@ TEST_F(ToolFailure, HostileModulesAreBounded)
     empty.rows = 65535;
     tall.patterns = {empty, empty};
     tall.orders = {0, 1};
-    const std::string cut_frames = "\"frames\": " + std::to_string(3 * PASS_LIMIT_ROWS) + "}";
+    XmSong rapid = tall;  // a pass of 65535 rows of 3 frames: 4.458 s
+    rapid.bpm = 32767;
+    rapid.patterns = {empty};
+    rapid.orders = {0};
+    XmSong slow = rapid;  // 2000 rows of 2.4 s that never come round within the hour
+    slow.speed = 31;
+    slow.bpm = 32;
+    slow.patterns[0].rows = 2000;
+    const std::string cut_rows =
+        "xmrender: the pass was cut after 367,500 rows, before its rows "
+        "came round again\n";
+    const std::string cut_hour = "was cut at 60 minutes, before its rows came round again";
     const FailureCase cases[] = {
-        {"--info on 8 million looped rows", "xmrender --info looped.xm", 0, "", {}, cut_frames},
+        {"--info on 8 million looped rows",
+         "xmrender --info looped.xm",
+         0,
+         "",
+         {},
+         "\"pass_cut\": \"rows\", \"duration\": 25.000, \"frames\": " +
+             std::to_string(3 * PASS_LIMIT_ROWS) + "}"},
+        {"a render of them", "xmrender looped.xm /dev/null", 0, cut_rows, {}},
+        {"--info of a pass cut at the hour",
+         "xmrender --info slow.xm",
+         0,
+         "",
+         {},
+         "\"pass_cut\": \"minutes\""},
+        {"--info of a song that comes round",
+         "xmrender --info song.xm",
+         0,
+         "",
+         {},
+         "\"pass_cut\": null, \"duration\": 0.960, \"frames\": 42336}"},
+        // The line comes before the render, which a full disk cuts short.
+        {"--loops 1 of a pass cut at the hour",
+         "xmrender --quiet slow.xm /dev/full",
+         1,
+         "xmrender: the pass " + cut_hour + "\nxmrender: /dev/full: No space left on device\n",
+         {}},
+        {"--loops 2 of it",
+         "xmrender --loops 2 slow.xm /dev/full",
+         1,
+         "xmrender: pass 1 of 2 " + cut_hour + ": pass 2 is left out\n",
+         {}},
+        {"--loops 5 of it",
+         "xmrender --loops 5 slow.xm /dev/null",
+         0,
+         "xmrender: pass 1 of 5 " + cut_hour + ": passes 2 to 5 are left out\n",
+         {}},
+        {"--loops 33 of 65535 rows of 3 frames",
+         "xmrender --loops 33 rapid.xm /dev/null",
+         0,
+         "",
+         {}},
+        {"--loops 34 of them, past the rows searched",
+         "xmrender --loops 34 rapid.xm out.wav",
+         1,
+         "xmrender: 34 passes of the song hold more than 2,205,000 rows, the most that the "
+         "search for their end steps through\n",
+         {}},
         {"--loops 1000 of 21 minutes",
          "xmrender --loops 1000 tall.xm out.wav",
          1,
@@ -190,7 +294,146 @@ TEST_F(ToolFailure, HostileModulesAreBounded)
          "xmplay: 1000 passes of the song last longer than 6 hours\n",
          {}},
     };
-    more_modules = {{"looped", looped}, {"tall", tall}};
+    more_modules = {{"looped", looped}, {"tall", tall}, {"rapid", rapid}, {"slow", slow}};
+    for (const FailureCase& c : cases) expect_case(c);
+    const std::string help = run(PROGRAMS + "xmrender --help").out;
+    for (const char* bound : {"60 minutes", "367500 rows", "2205000 rows"})
+        EXPECT_NE(help.find(bound), std::string::npos) << bound;
+}
+
+// A module that does not fit in the memory left says so, whether it comes from a file or a
+// pipe; a stream without end is refused before it takes all the memory there is.
+TEST_F(ToolFailure, TooLittleMemory)
+{
+    const std::string big = "{ cat claim.xm; head -c 30000000 /dev/zero; }";  // 30 M frames
+    const std::string not_enough = " not enough memory to load ";
+    std::vector<FailureCase> cases;
+    for (const std::string tool : {"xmrender --info", "xmrender --quiet", "xmplay"}) {
+        const std::string output = tool == "xmrender --quiet" ? " out.wav" : "";
+        cases.push_back({tool + " of 30 million frames under 80 MB",
+                         big + " > big.xm; " + within_memory(80000, tool + " big.xm" + output),
+                         1,
+                         tool.substr(0, tool.find(' ')) + ":" + not_enough + "big.xm\n",
+                         {"big.xm"}});
+    }
+    const FailureCase more[] = {
+        {"them from a pipe",
+         big + " | " + within_memory(80000, "xmrender - out.wav"),
+         1,
+         "xmrender:" + not_enough + "standard input\n",
+         {}},
+        {"them without a limit",
+         big + " > big.xm; xmrender --info big.xm",
+         0,
+         "",
+         {"big.xm"},
+         "\"samples\": 1,"},
+        {"a 150 MB module from a pipe under 200 MB",
+         "{ cat huge.xm; head -c 150000000 /dev/zero; } | " +
+             within_memory(200000, "xmrender - out.wav"),
+         1,
+         "xmrender:" + not_enough + "standard input\n",
+         {}},
+        {"a stream of 1 GiB under 200 MB",
+         "{ cat huge.xm; head -c 1G /dev/zero; } | " + within_memory(200000, "xmrender --info -"),
+         1,
+         "xmrender:" + not_enough + "standard input\n",
+         {}},
+    };
+    cases.insert(cases.end(), std::begin(more), std::end(more));
+    more_modules = {{"claim", claiming_sample(30000000)}, {"huge", claiming_sample(150000000)}};
+    for (const FailureCase& c : cases) expect_case(c);
+}
+
+// What --info, --help and --version print is written, or the exit code says it was not.
+TEST_F(ToolFailure, AnAnswerThatCannotBeWrittenFails)
+{
+    const FailureCase cases[] = {
+        {"--info to a full disk",
+         "xmrender --info song.xm > /dev/full",
+         1,
+         "xmrender: standard output: No space left on device\n",
+         {}},
+        {"--info with standard output closed",
+         "xmrender --info song.xm >&-",
+         1,
+         "xmrender: standard output: Bad file descriptor\n",
+         {}},
+        {"--help to a full disk",
+         "xmrender --help > /dev/full",
+         1,
+         "xmrender: standard output: No space left on device\n",
+         {}},
+        {"--version with standard output closed",
+         "xmrender --version >&-",
+         1,
+         "xmrender: standard output: Bad file descriptor\n",
+         {}},
+    };
+    for (const FailureCase& c : cases) expect_case(c);
+}
+
+// An output name is refused only when it is itself too long, and a symbolic link only where
+// writing would put a plain file in its place; a module that is a link loop is told alike.
+TEST_F(ToolFailure, LongNamesAndBrokenLinks)
+{
+    const std::string longest = std::string(240, 'a') + ".wav";  // its temporary name would not fit
+    std::string accented;                                        // 244 bytes of two-byte characters
+    for (int i = 0; i < 120; ++i) accented += "\xc3\xa9";
+    accented += ".wav";
+    const std::string too_long = std::string(252, 'a') + ".wav";
+    const std::string loop = "is a symbolic link in a loop\n";
+    const FailureCase cases[] = {
+        {"an output name of 244 bytes", "xmrender song.xm " + longest, 0, "", {longest}},
+        {"one of 244 bytes in two-byte characters",
+         "xmrender song.xm " + accented,
+         0,
+         "",
+         {accented}},
+        {"one of 256 bytes",
+         "xmrender song.xm " + too_long,
+         1,
+         "xmrender: " + too_long + ": File name too long\n",
+         {}},
+        {"an output that is a link loop, even with --force",
+         "ln -s loop.wav loop.wav; xmrender --force song.xm loop.wav; s=$?; test -L loop.wav && "
+         "exit $s",
+         1,
+         "xmrender: loop.wav: " + loop,
+         {"loop.wav"}},
+        {"an output that links into a folder that does not exist",
+         "ln -s nowhere/out.wav link.wav; xmrender song.xm link.wav; s=$?; test -L link.wav && "
+         "exit $s",
+         1,
+         "xmrender: link.wav: is a symbolic link to nowhere/out.wav, in a folder that does not "
+         "exist\n",
+         {"link.wav"}},
+        {"a stem that is a link loop",
+         "mkdir tracks; ln -s 02.wav tracks/02.wav; xmrender --stems tracks song.xm",
+         1,
+         "xmrender: tracks/02.wav: " + loop,
+         {"tracks", "tracks/02.wav"}},
+        {"an output that links to a file not made yet, in a folder that exists",
+         "mkdir made; ln -s made/out.wav link.wav; xmrender song.xm link.wav && test -L link.wav",
+         0,
+         "",
+         {"link.wav", "made", "made/out.wav"}},
+        {"a module that is a link loop, rendered",
+         "ln -s loop.xm loop.xm; xmrender loop.xm out.wav",
+         1,
+         "xmrender: loop.xm: " + loop,
+         {"loop.xm"}},
+        {"the same, --info",
+         "ln -s loop.xm loop.xm; xmrender --info loop.xm",
+         1,
+         "xmrender: loop.xm: " + loop,
+         {"loop.xm"}},
+        {"the same, xmplay",
+         "ln -s loop.xm loop.xm; xmplay loop.xm",
+         1,
+         "xmplay: loop.xm: " + loop,
+         {"loop.xm"}},
+    };
     for (const FailureCase& c : cases) expect_case(c);
 }
 
@@ -257,10 +500,10 @@ TEST_F(ToolFailure, NumbersAndUsageErrors)
          2,
          "xmrender: --stems: needs a folder\n",
          {}},
-        {"xmplay, two modules",
-         "xmplay song.xm other.xm",
+        {"xmplay, an unknown option after the modules",
+         "xmplay song.xm other.xm --loud",
          2,
-         "xmplay: other.xm: one module only",
+         "xmplay: --loud: unknown option",
          {}},
         {"xmplay, no module", "xmplay", 2, "xmplay: FILE: missing", {}},
         {"the most passes taken", "xmrender --loops 1000 tick.xm a.wav", 0, "", {"a.wav"}},

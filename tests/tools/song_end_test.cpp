@@ -20,7 +20,7 @@
 #include "replay/sequencer.h"
 #include "replay/track_channel.h"
 #include "support/xm_builder.h"
-#include "tools/song_end/song_end.h"
+#include "song_end/song_end.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ TEST(SongEnd, EndsWhereARowWouldBePlayedAgain)
     };
     for (const EndCase& c : cases) {
         const SongEnd end = end_of(c.xm, c.passes);
-        EXPECT_TRUE(end.reached) << c.what;
+        EXPECT_EQ(end.cut, Bound::NONE) << c.what;
         EXPECT_EQ(end.frames, c.rows * ROW_FRAMES) << c.what;
         EXPECT_EQ(end.ticks, c.rows * 6) << c.what;
     }
@@ -108,7 +108,7 @@ TEST(SongEnd, PatternLoopsCountTheirTurns)
     put_cell(two, 0, 1, 0, {0, 0, 0, EXTENDED, 0x62});
     put_cell(two, 0, 3, 1, {0, 0, 0, EXTENDED, 0x61});
     const SongEnd end = end_of(two);
-    EXPECT_TRUE(end.reached);
+    EXPECT_EQ(end.cut, Bound::NONE);
     // 0 1 | 0 1 | 0 1 2 3 | 0 1 | 0 1 | 0 1 2 3 4 5: track 0 starts its loop over each time.
     EXPECT_EQ(end.frames, (2 + 2 + 4 + 2 + 2 + 6) * ROW_FRAMES);
 }
@@ -131,7 +131,7 @@ TEST(SongEnd, APassThatGoesOnStopsAtTheLimit)
     xm.speed = 31;
     xm.bpm = 32;
     const SongEnd end = end_of(xm);
-    EXPECT_FALSE(end.reached);
+    EXPECT_EQ(end.cut, Bound::FRAMES);
     const int64_t limit = int64_t{PASS_LIMIT_MINUTES} * 60 * OUTPUT_RATE;
     EXPECT_GE(end.frames, limit);
     EXPECT_LT(end.frames, limit + 44100 * 5 / 64);  // cut at the first tick past the limit
@@ -143,7 +143,7 @@ SongEnd walked_end(Song* song, int32_t passes)
 {
     reset_playback(song);
     std::set<std::vector<int32_t>> played;
-    SongEnd end = {0, 0, true, false};
+    SongEnd end = {0, 0, 0, Bound::NONE, Bound::NONE};
     int64_t pass_start = 0;
     for (int32_t pass = 1;;) {
         const bool row_tick = song->tick == 0;
@@ -164,7 +164,7 @@ SongEnd walked_end(Song* song, int32_t passes)
         ++end.ticks;
         end.frames += song->samples_per_tick;
         if (end.frames - pass_start >= int64_t{PASS_LIMIT_MINUTES} * 60 * OUTPUT_RATE) {
-            end.reached = false;
+            end.cut = Bound::FRAMES;
             break;
         }
     }
@@ -236,9 +236,58 @@ TEST(SongEnd, StepsRowsAsEveryTickWouldBeRun)
             const SongEnd stepped = find_song_end(song, passes);
             EXPECT_EQ(stepped.ticks, walked.ticks) << c.what << ", " << passes << " passes";
             EXPECT_EQ(stepped.frames, walked.frames) << c.what << ", " << passes << " passes";
-            EXPECT_EQ(stepped.reached, walked.reached) << c.what << ", " << passes << " passes";
+            EXPECT_EQ(stepped.cut, walked.cut) << c.what << ", " << passes << " passes";
         }
         free_song(song);
+    }
+}
+
+// Passes that come back to a pass start state only every second or every third pass, with
+// other loop counts in each pass of a turn: the passes after the first turn are worked out
+// from it, and they hold, pass by pass, what the walk plays.
+TEST(SongEnd, PassesRepeatingEveryTwoOrThreeCountAsTheyPlay)
+{
+    const struct {
+        const char* what;
+        XmSong xm;
+        size_t period;
+    } cases[] = {
+        {"every second pass",
+         with_cells(song_of({6}, {0}), {{0, 0, 2, EXTENDED << 8 | 0x62},
+                                        {0, 1, 2, EXTENDED << 8 | 0x60},
+                                        {0, 3, 2, EXTENDED << 8 | 0x60},
+                                        {0, 4, 2, JUMP << 8 | 0},
+                                        {0, 0, 1, EXTENDED << 8 | 0x63},
+                                        {0, 2, 1, EXTENDED << 8 | 0x63}}),
+         2},
+        {"every third pass",
+         with_cells(song_of({7}, {0}), {{0, 0, 0, EXTENDED << 8 | 0x63},
+                                        {0, 3, 0, EXTENDED << 8 | 0x60},
+                                        {0, 5, 0, EXTENDED << 8 | 0x60},
+                                        {0, 4, 1, EXTENDED << 8 | 0x62},
+                                        {0, 4, 2, EXTENDED << 8 | 0x63},
+                                        {0, 5, 2, EXTENDED << 8 | 0x63}}),
+         3},
+    };
+    for (const auto& c : cases) {
+        Song* song = load_song_from_bytes(build_xm(c.xm));
+        ASSERT_NE(song, nullptr) << c.what;
+        std::vector<int64_t> lengths;  // of each pass, as the walk plays it
+        int64_t walked_before = 0;
+        for (int32_t passes = 1; passes <= 7; ++passes) {
+            const SongEnd walked = walked_end(song, passes);
+            const SongEnd stepped = find_song_end(song, passes);
+            EXPECT_EQ(stepped.ticks, walked.ticks) << c.what << ", " << passes << " passes";
+            EXPECT_EQ(stepped.frames, walked.frames) << c.what << ", " << passes << " passes";
+            lengths.push_back(walked.frames - walked_before);
+            walked_before = walked.frames;
+        }
+        free_song(song);
+        // The last two passes are those a turn before, and passes in a turn differ.
+        for (size_t pass = lengths.size() - 2; pass < lengths.size(); ++pass)
+            EXPECT_EQ(lengths[pass], lengths[pass - c.period]) << c.what << ", pass " << pass + 1;
+        EXPECT_GT(std::set<int64_t>(lengths.end() - long(c.period), lengths.end()).size(), 1u)
+            << c.what;
     }
 }
 
@@ -254,8 +303,8 @@ TEST(SongEnd, HostileModulesAreSearchedWithinLimits)
     pattern.rows = 65535;
     tall.patterns = {pattern};
     const SongEnd cut = end_of(tall);
-    EXPECT_FALSE(cut.reached);
-    EXPECT_FALSE(cut.too_long);
+    EXPECT_EQ(cut.cut, Bound::ROWS);
+    EXPECT_EQ(cut.too_long, Bound::NONE);
     EXPECT_EQ(cut.ticks, PASS_LIMIT_ROWS);
     EXPECT_EQ(cut.frames, 3 * PASS_LIMIT_ROWS);
 
@@ -263,15 +312,15 @@ TEST(SongEnd, HostileModulesAreSearchedWithinLimits)
     const XmSong short_song = song_of({4}, {0});
     const struct {
         int64_t frame_limit;
-        bool too_long;
-    } limits[] = {{40 * ROW_FRAMES, false}, {40 * ROW_FRAMES - 1, true}};
+        Bound too_long;
+    } limits[] = {{40 * ROW_FRAMES, Bound::NONE}, {40 * ROW_FRAMES - 1, Bound::FRAMES}};
     for (const auto& limit : limits) {
         Song* song = load_song_from_bytes(build_xm(short_song));
         ASSERT_NE(song, nullptr);
         const SongEnd end = find_song_end(song, 10, limit.frame_limit);
         free_song(song);
         EXPECT_EQ(end.too_long, limit.too_long) << limit.frame_limit;
-        if (!limit.too_long) {
+        if (limit.too_long == Bound::NONE) {
             EXPECT_EQ(end.frames, 40 * ROW_FRAMES);
         }
     }
@@ -318,9 +367,9 @@ TEST(SongEnd, CorpusModulesEnd)
         const SongEnd one = find_song_end(song, 1);
         const SongEnd two = find_song_end(song, 2);
         free_song(song);
-        EXPECT_TRUE(one.reached) << path;
+        EXPECT_EQ(one.cut, Bound::NONE) << path;
         EXPECT_GT(one.frames, 10 * OUTPUT_RATE) << path;
-        EXPECT_TRUE(two.reached) << path;
+        EXPECT_EQ(two.cut, Bound::NONE) << path;
         EXPECT_GT(two.frames, one.frames) << path;
         EXPECT_LE(two.frames, 2 * one.frames) << path;
     }

@@ -16,7 +16,7 @@
 #include "support/pcm_render.h"
 #include "support/test_files.h"
 #include "tool_run.h"
-#include "tools/song_end/song_end.h"
+#include "song_end/song_end.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -21,11 +22,12 @@ namespace {
 constexpr uint16_t CHANNELS = 2;
 constexpr uint16_t BITS_PER_VALUE = 16;
 constexpr uint32_t BYTES_PER_VALUE = BITS_PER_VALUE / 8;
-constexpr uint32_t BYTES_PER_FRAME = CHANNELS * BYTES_PER_VALUE;
+static_assert(BYTES_PER_FRAME == CHANNELS * BYTES_PER_VALUE, "the mixer's frames as they are");
 constexpr uint32_t HEADER_SIZE = 44;
 constexpr uint32_t FORMAT_CHUNK_SIZE = 16;
 constexpr uint64_t MAX_DATA_BYTES = 0xFFFFFFFFu - HEADER_SIZE;  // the 32-bit RIFF sizes
 constexpr int32_t VALUES_PER_WRITE = 4096;
+constexpr int MOST_LINKS = 40;  // followed in a row, as the system follows them
 
 void put_u16(uint8_t*& out, uint32_t value)
 {
@@ -101,6 +103,37 @@ void forget_unfinished(WavFile* wav, bool remove)
     wav->unfinished = -1;
 }
 
+// The file that writing to `path` makes: the end of its symbolic links, also where that file
+// does not exist yet.
+std::filesystem::path written_path(const char* path)
+{
+    std::error_code error;
+    std::filesystem::path target = path;
+    for (int links = 0; links < MOST_LINKS && std::filesystem::is_symlink(target, error); ++links) {
+        const std::filesystem::path to = std::filesystem::read_symlink(target, error);
+        if (error) break;
+        target = target.parent_path() / to;
+    }
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(target, error);
+    return canonical.empty() ? target : canonical;
+}
+
+// The temporary name beside `path`: its name and ".PID.partial", the name cut short (at a whole
+// UTF-8 character) where the two would pass the longest name that a folder takes. Only the
+// final name has to fit.
+std::string temporary_name(const std::string& path)
+{
+    const std::string suffix = std::string(".").append(std::to_string(getpid())).append(".partial");
+    const size_t slash = path.rfind('/');
+    const size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+    size_t name_end = path.size();
+    if (name_end - name_start + suffix.size() > NAME_MAX) {
+        name_end = name_start + NAME_MAX - suffix.size();
+        while (name_end > name_start && (uint8_t(path[name_end]) & 0xC0) == 0x80) --name_end;
+    }
+    return path.substr(0, name_end) + suffix;
+}
+
 // A plain file, or none yet, is written under a temporary name beside it (beside the file
 // that a symbolic link names), which close_wav renames; anything else is written as it is.
 FILE* create(WavFile* wav, const char* path)
@@ -108,10 +141,8 @@ FILE* create(WavFile* wav, const char* path)
     struct stat status;
     if (std::strcmp(path, STDOUT_PATH) == 0) return stdout;
     if (stat(path, &status) == 0 && !S_ISREG(status.st_mode)) return std::fopen(path, "wb");
-    std::error_code ignored;
-    const std::filesystem::path target = std::filesystem::weakly_canonical(path, ignored);
-    wav->path = target.empty() ? path : target.string();
-    const std::string temporary = wav->path + "." + std::to_string(getpid()) + ".partial";
+    wav->path = written_path(path).string();
+    const std::string temporary = temporary_name(wav->path);
     wav->unfinished = note_unfinished(temporary);
     if (wav->unfinished < 0) {
         errno = EMFILE;
@@ -155,8 +186,8 @@ bool finish(WavFile* wav, bool written)
 void clean_up_wavs_on_signals()
 {
     // A signal that the program was started ignoring (in the background, under nohup) stays
-    // ignored.
-    for (int signal_number : {SIGINT, SIGTERM})
+    // ignored. SIGHUP comes when the terminal or the session that ran the program closes.
+    for (int signal_number : {SIGHUP, SIGINT, SIGTERM})
         if (std::signal(signal_number, remove_unfinished_and_end) == SIG_IGN)
             std::signal(signal_number, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);

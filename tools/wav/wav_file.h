@@ -1,7 +1,7 @@
 // 44100 Hz 16-bit stereo WAV files for the tools, written as the sound comes. A file is made
 // under a temporary name beside it and takes its own name only once it is whole, so a render
 // that fails or is interrupted never leaves a file that looks complete: the temporary file is
-// removed on a failure, and on SIGINT or SIGTERM once clean_up_wavs_on_signals has run.
+// removed on a failure, and on SIGHUP, SIGINT or SIGTERM once clean_up_wavs_on_signals has run.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +23,7 @@ struct WavFile {
     int error = 0;              // errno of the first failure (EFBIG: past the 32-bit RIFF sizes)
 };
 
-// From now on SIGINT and SIGTERM (unless ignored already) remove the temporary files of the
+// From now on SIGHUP, SIGINT and SIGTERM (unless ignored already) remove the temporary files of the
 // WAV files being written before the program ends as the signal asks, and a file-size limit
 // (ulimit -f) fails a write with EFBIG instead of ending the program.
 void clean_up_wavs_on_signals();

@@ -1,88 +1,43 @@
-// xmplay [--loops N | --seconds N] FILE|-|--embedded
+// xmplay [--loops N | --seconds N] [--quiet] FILE|-|--embedded...
 //
-// Plays an Extended Module, or the intro's own tune, on the sound card through the output
-// stream the intro uses and the platform's sound device under it: once through the song, N
-// passes of it, or N seconds, unless Ctrl+C ends it first. A terminal line shows the order
-// and row being heard and the time heard against the length being played.
+// Plays Extended Modules, or the intro's own tune, on the sound card through the output stream
+// the intro uses and the platform's sound device under it, one after another: each once
+// through the song, N passes of it, or N seconds. On a terminal it shows the module's title
+// and tracker and a line of where the sound heard stands, and takes keys: space pauses, the
+// arrows move by order position, 1..9 and 0 mute tracks 1..10, n and p go to the next and the
+// previous file, q or Esc end it all (as Ctrl+C does).
 #include <unistd.h>
 
-#include <atomic>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include "mixer/output_stream.h"
+#include "mixer/output_format.h"
 #include "module/xm_loader.h"
-#include "platform/threads.h"
-#include "replay/sequencer.h"
+#include "player.h"
+#include "terminal_keys.h"
 #include "tools/module_source/module_source.h"
+#include "tools/module_source/module_words.h"
 #include "tools/play_length/play_length.h"
-#include "tools/song_end/song_end.h"
+#include "song_end/song_end.h"
 
 namespace {
 
-constexpr uint32_t DISPLAY_INTERVAL_MS = 50;
-constexpr uint32_t BYTES_PER_FRAME = 4;
-constexpr size_t DISPLAY_LINE_SIZE = 96;
+constexpr int DISPLAY_INTERVAL_MS = 50;
+constexpr int32_t MUTE_KEYS = 10;
 // A file that the loader refuses is worded like one without the ID.
 constexpr ModuleMessages MESSAGES = {"xmplay", nullptr, "not a playable Extended Module",
                                      "not a playable Extended Module", nullptr};
+constexpr char EMBEDDED[] = "--embedded";
 
-// Row starts, noted by the tick function on the thread that renders and read by the display.
-// The display shows the row being heard, which was rendered up to two seconds earlier, so a
-// short history is kept. Each entry packs the row's first output frame (40 bits), its order
-// position (8 bits) and its row (16 bits) into one atomic word.
-constexpr uint32_t ROW_HISTORY_SIZE = 1024;
-constexpr int ORDER_SHIFT = 16;
-constexpr int FRAME_SHIFT = 24;
-std::atomic<uint64_t> row_history[ROW_HISTORY_SIZE];
-std::atomic<uint32_t> rows_noted{0};
+constexpr char USAGE[] = "usage: xmplay [--loops N | --seconds N] [--quiet] FILE|-|--embedded...\n";
 
-// Touched only by the tick function.
-uint64_t tick_start_frame = 0;
-int32_t previous_tick_frames = 0;
-
-std::atomic<bool> interrupted{false};
-
-void note_row_starts(Song* song)
-{
-    tick_start_frame += static_cast<uint64_t>(previous_tick_frames);
-    const bool row_tick = song->tick == 0;
-    song_end_tick(song);
-    previous_tick_frames = song->samples_per_tick;
-    if (!row_tick) return;
-    const uint64_t entry = tick_start_frame << FRAME_SHIFT |
-                           static_cast<uint64_t>(song->order & 0xFF) << ORDER_SHIFT |
-                           static_cast<uint64_t>(song->row & 0xFFFF);
-    const uint32_t count = rows_noted.load(std::memory_order_relaxed);
-    row_history[count % ROW_HISTORY_SIZE].store(entry, std::memory_order_relaxed);
-    rows_noted.store(count + 1, std::memory_order_release);
-}
-
-// The latest noted row that starts at or before frame; false before the first one.
-bool row_at(uint64_t frame, int32_t* order, int32_t* row)
-{
-    const uint32_t count = rows_noted.load(std::memory_order_acquire);
-    const uint32_t oldest = count > ROW_HISTORY_SIZE ? count - ROW_HISTORY_SIZE : 0;
-    for (uint32_t i = count; i > oldest; --i) {
-        const uint64_t entry =
-            row_history[(i - 1) % ROW_HISTORY_SIZE].load(std::memory_order_relaxed);
-        if (entry >> FRAME_SHIFT <= frame) {
-            *order = static_cast<int32_t>(entry >> ORDER_SHIFT & 0xFF);
-            *row = static_cast<int32_t>(entry & 0xFFFF);
-            return true;
-        }
-    }
-    return false;
-}
-
-void on_interrupt(int)
-{
-    interrupted.store(true);
-}
-
-constexpr char USAGE[] = "usage: xmplay [--loops N | --seconds N] FILE|-|--embedded\n";
+struct Options {
+    PlayLength length;
+    bool quiet = false;
+    std::vector<const char*> modules;  // EMBEDDED for the intro's tune
+};
 
 bool refuse(const char* argument, const char* why)
 {
@@ -90,27 +45,25 @@ bool refuse(const char* argument, const char* why)
     return false;
 }
 
-// The module's path, null for --embedded; false, with the argument it refuses named on
-// standard error, when the arguments do not form a command.
-bool parse_arguments(int argc, char** argv, const char** path, PlayLength* length)
+// False, with the argument it refuses named on standard error, when the arguments do not
+// form a command.
+bool parse_arguments(int argc, char** argv, Options* options)
 {
-    bool embedded = false;
     for (int i = 1; i < argc; ++i) {
-        const Taken taken = take_play_length(argc, argv, &i, length, "xmplay");
+        const Taken taken = take_play_length(argc, argv, &i, &options->length, "xmplay");
         if (taken == Taken::REFUSED) return false;
         if (taken == Taken::TAKEN) continue;
         const std::string argument = argv[i];
-        const bool option = argument.rfind("--", 0) == 0;
-        if (option && argument != "--embedded") {
+        if (argument == "--quiet") {
+            options->quiet = true;
+        } else if (argument.rfind("--", 0) == 0 && argument != EMBEDDED) {
             const bool alone = argument == "--help" || argument == "--version";
             return refuse(argv[i], alone ? "only alone" : "unknown option");
+        } else {
+            options->modules.push_back(argv[i]);
         }
-        if (embedded || *path != nullptr)
-            return refuse(argv[i], "one module only: a FILE, - or --embedded");
-        embedded = option;
-        if (!option) *path = argv[i];
     }
-    if (*path == nullptr && !embedded) return refuse("FILE", "missing (or --embedded)");
+    if (options->modules.empty()) return refuse("FILE", "missing (or --embedded)");
     return true;
 }
 
@@ -118,26 +71,161 @@ void print_help()
 {
     std::printf(
         "%s\n"
-        "Plays an Extended Module, or the intro's own tune, on the sound card: once\n"
-        "through the song by default, until playback would go back to a row that it has\n"
-        "already played with the same pattern loop counts (a pass that has not ended\n"
-        "after %d minutes ends there). Ctrl+C ends it earlier. A FILE of - is read from\n"
-        "standard input.\n"
+        "Plays Extended Modules, or the intro's own tune, on the sound card, one after\n"
+        "another: each once through the song by default, until playback would go back to a\n"
+        "row that it has already played with the same pattern loop counts (a pass that has\n"
+        "not ended after %d minutes ends there). A FILE of - is read from standard input. A\n"
+        "file that does not load is told in one line and passed over; the exit code is then\n"
+        "1.\n"
         "\n"
-        "  --loops N     play N passes of the song (1 to %d, lasting at most %d hours)\n"
-        "  --seconds N   play exactly N seconds (above 0, at most %g), whatever the song's\n"
-        "                end\n"
-        "  --embedded    the intro's own tune instead of a FILE\n",
+        "  --loops N     play N passes of each song (1 to %d, lasting at most %d hours)\n"
+        "  --seconds N   play exactly N seconds (above 0, at most %g) of each, whatever the\n"
+        "                song's end\n"
+        "  --quiet       show nothing while playing\n"
+        "  --embedded    the intro's own tune, in place of a FILE\n"
+        "\n"
+        "On a terminal it shows the title and the tracker of the module, the order position,\n"
+        "pattern, row, speed, BPM and the time heard against the length, and takes keys:\n"
+        "\n"
+        "  space         pause and go on\n"
+        "  left, right   the previous or the next order position; after a move a play of\n"
+        "                passes ends where that pass ends\n"
+        "  1..9, 0       mute or unmute track 1..9, 10\n"
+        "  n, p          the next or the previous file\n"
+        "  q, Esc        end (as Ctrl+C does)\n",
         USAGE, PASS_LIMIT_MINUTES, MAX_PASSES, MAX_HOURS, MAX_SECONDS);
 }
 
-std::string minutes_and_seconds(uint64_t frames)
+std::string minutes_and_seconds(int64_t frames)
 {
-    const uint64_t second = frames / OUTPUT_RATE;
+    const int64_t second = frames / OUTPUT_RATE;
     char text[32];
-    std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(second / 60),
-                  static_cast<unsigned long long>(second % 60));
+    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(second / 60),
+                  static_cast<long long>(second % 60));
     return text;
+}
+
+// "order 3/22  pattern 5  row 12  speed 6  BPM 125  0:12 / 3:04  muted 1 3  paused"
+std::string status_line(const Song* song, int64_t length, bool paused)
+{
+    HeardRow heard{};
+    if (!heard_row(&heard)) return {};
+    char line[128];
+    std::snprintf(line, sizeof line,
+                  "order %3d/%d  pattern %3d  row %3d  speed %2d  BPM %3d  %6s / %s", heard.order,
+                  song->song_length, song->order_table[heard.order], heard.row, heard.speed,
+                  heard.bpm, minutes_and_seconds(heard_frames()).c_str(),
+                  minutes_and_seconds(length).c_str());
+    std::string text = line;
+    const uint32_t muted = muted_tracks();
+    if (muted != 0) text += "  muted";
+    for (int32_t t = 0; t < MUTE_KEYS; ++t)
+        if (muted >> t & 1) text += " " + std::to_string(t + 1);
+    if (paused) text += "  paused";
+    return text;
+}
+
+enum class Outcome { ENDED, NEXT_FILE, PREVIOUS_FILE, QUIT, FAILED, NO_DEVICE };
+
+struct Screen {
+    bool shown;  // standard output is a terminal and not --quiet
+    std::string shown_line;
+};
+
+void show_status(Screen* screen, const std::string& line)
+{
+    if (!screen->shown || line == screen->shown_line) return;
+    screen->shown_line = line;
+    std::printf("\r%s\x1b[K", line.c_str());
+    std::fflush(stdout);
+}
+
+// Takes one key; false when the sound cannot be started again.
+bool steer(Song* song, const Key& key, bool* paused, Outcome* outcome)
+{
+    switch (key.action) {
+    case KeyAction::PAUSE:
+        if (*paused) {
+            *paused = false;
+            return resume_player(song);
+        }
+        *paused = true;
+        pause_player(song);
+        return true;
+    case KeyAction::PREVIOUS_ORDER:
+    case KeyAction::NEXT_ORDER:
+        *paused = false;
+        return move_player(song, key.action == KeyAction::NEXT_ORDER ? 1 : -1);
+    case KeyAction::MUTE: return toggle_mute(song, key.track);
+    case KeyAction::NEXT_FILE: *outcome = Outcome::NEXT_FILE; return true;
+    case KeyAction::PREVIOUS_FILE: *outcome = Outcome::PREVIOUS_FILE; return true;
+    case KeyAction::QUIT: *outcome = Outcome::QUIT; return true;
+    case KeyAction::NONE: return true;
+    }
+    return true;
+}
+
+Outcome play_loaded(Song* song, const ModuleHeader& header, int64_t length, Screen* screen)
+{
+    if (!start_player(song)) {
+        std::fprintf(stderr, "xmplay: no sound device could be opened\n");
+        return Outcome::NO_DEVICE;
+    }
+    if (screen->shown) {
+        const std::string tracker = printable(module_tracker(header));
+        std::printf("%s%s%s\n", printable(module_title(header)).c_str(),
+                    tracker.empty() ? "" : "  -  ", tracker.c_str());
+    }
+    bool paused = false;
+    Outcome outcome = Outcome::ENDED;
+    while (outcome == Outcome::ENDED && !interrupted()) {
+        if (!paused && heard_frames() >= end_frame()) break;
+        show_status(screen, status_line(song, length, paused));
+        if (!steer(song, read_key(DISPLAY_INTERVAL_MS), &paused, &outcome)) {
+            std::fprintf(stderr, "\nxmplay: no sound device could be opened\n");
+            outcome = Outcome::NO_DEVICE;
+        }
+    }
+    if (interrupted()) outcome = Outcome::QUIT;
+    if (screen->shown && !screen->shown_line.empty()) std::printf("\n");
+    screen->shown_line.clear();
+    stop_player(song);
+    return outcome;
+}
+
+Outcome play_module(const char* module, const PlayLength& asked, Screen* screen)
+{
+    const bool embedded = std::string(module) == EMBEDDED;
+    ModuleHeader header{};
+    Song* song = open_module(embedded ? nullptr : module, MESSAGES, &header);
+    if (song == nullptr) return Outcome::FAILED;
+    int64_t ticks = 0;
+    const int64_t frames = set_up_play_length(song, asked, "xmplay", &ticks);
+    Outcome outcome = Outcome::FAILED;
+    if (frames >= 0) {
+        set_up_player(song, ticks, frames, asked.seconds > 0.0);
+        outcome = play_loaded(song, header, frames, screen);
+    }
+    free_song(song);
+    return outcome;
+}
+
+// Plays the modules in turn, as the keys move between them; 1 when one did not play.
+int play_modules(const Options& options)
+{
+    Screen screen = {isatty(STDOUT_FILENO) != 0 && !options.quiet, {}};
+    int exit_code = 0;
+    int32_t step = 1;  // the way through the list
+    for (int32_t i = 0; i >= 0 && i < int32_t(options.modules.size()); i += step) {
+        const Outcome outcome = play_module(options.modules[size_t(i)], options.length, &screen);
+        if (outcome == Outcome::QUIT) break;
+        if (outcome == Outcome::NO_DEVICE) return 1;
+        if (outcome == Outcome::FAILED) exit_code = 1;
+        if (outcome == Outcome::NEXT_FILE || outcome == Outcome::ENDED) step = 1;
+        if (outcome == Outcome::PREVIOUS_FILE) step = i > 0 ? -1 : 0;
+        if (outcome == Outcome::FAILED && i == 0) step = 1;
+    }
+    return exit_code;
 }
 
 }  // namespace
@@ -152,60 +240,13 @@ int main(int argc, char** argv)
         std::printf("xmplay %s\n", INTRO_VERSION);
         return 0;
     }
-    const char* path = nullptr;
-    PlayLength asked;
-    if (!parse_arguments(argc, argv, &path, &asked)) {
+    Options options;
+    if (!parse_arguments(argc, argv, &options)) {
         std::fputs(USAGE, stderr);
         return 2;
     }
-
-    Song* song = open_module(path, MESSAGES);
-    if (song == nullptr) return 1;
-    const int64_t frames = set_up_play_length(song, asked, "xmplay");
-    if (frames < 0) {
-        free_song(song);
-        return 1;
-    }
-    const uint64_t frames_to_play = uint64_t(frames);
-    song->tick_function = note_row_starts;
-
-    if (!play_song(song)) {
-        std::fprintf(stderr, "xmplay: no sound device could be opened\n");
-        free_song(song);
-        return 1;
-    }
-    std::signal(SIGINT, on_interrupt);
-    std::signal(SIGTERM, on_interrupt);
-
-    const bool terminal = isatty(STDOUT_FILENO) != 0;
-    const std::string length = minutes_and_seconds(frames_to_play);
-    uint64_t frames_heard = 0;  // the device's 32-bit byte count, widened
-    uint32_t last_bytes = 0;
-    std::string shown;
-    while (!interrupted.load()) {
-        const uint32_t bytes = output_device->position_bytes(wave_out);
-        frames_heard += (bytes - last_bytes) / BYTES_PER_FRAME;
-        last_bytes = bytes;
-        if (frames_heard >= frames_to_play) break;
-        if (terminal) {
-            int32_t order = 0;
-            int32_t row = 0;
-            if (row_at(frames_heard, &order, &row)) {
-                char line[DISPLAY_LINE_SIZE];
-                std::snprintf(line, sizeof line, "order %3d/%d  pattern %3d  row %3d  %6s / %s",
-                              order, song->song_length, song->order_table[order], row,
-                              minutes_and_seconds(frames_heard).c_str(), length.c_str());
-                if (shown != line) {
-                    shown = line;
-                    std::printf("\r%s ", line);
-                    std::fflush(stdout);
-                }
-            }
-        }
-        sleep_ms(DISPLAY_INTERVAL_MS);
-    }
-    if (terminal) std::printf("\n");
-
-    free_song(song);  // stops the playback first
-    return 0;
+    if (!start_keys()) watch_interrupts();
+    const int exit_code = play_modules(options);
+    end_keys();
+    return exit_code;
 }

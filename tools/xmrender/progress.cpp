@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "mixer/output_stream.h"
+#include "mixer/output_format.h"
 
 Progress start_progress(bool quiet, int64_t frames_total)
 {

@@ -79,7 +79,8 @@ bool parse_render_options(int argc, char** argv, RenderOptions* options)
             if (flag) return refuse(argument, "given twice");
             flag = true;
         } else if (option == "--help" || option == "--version" || option == "--info") {
-            return refuse(argument, option == "--info" ? "only as --info FILE" : "only alone");
+            return refuse(argument,
+                          option == "--info" ? "only as --info [--text] FILE" : "only alone");
         } else if (option.rfind("--", 0) == 0) {
             return refuse(argument, "unknown option");
         } else if (path_count == 2) {

@@ -39,9 +39,11 @@ extern "C" void* memset(void* to, int value, size_t size)
 namespace {
 
 // Ends the process, naming the library or function that the system could not supply, as the
-// loader itself would have refused to start the program.
+// loader itself would have refused to start the program. FatalAppExitA shows its message box
+// only in a process that has user32 loaded, which the image's imports may not have reached yet.
 [[noreturn]] void fail(const char* missing)
 {
+    LoadLibraryA("user32.dll");
     FatalAppExitA(0, missing);
     ExitProcess(1);
 }

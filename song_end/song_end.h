@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "mixer/output_stream.h"
+#include "mixer/output_format.h"
 #include "module/song.h"
 
 // A pass whose rows have not come round again after this long ends there (at a tick start).
@@ -26,16 +26,21 @@ constexpr int64_t SHORTEST_EFFECT_ROW_FRAMES =
 // search on modules of millions of short rows.
 constexpr int64_t PASS_LIMIT_ROWS = PASS_LIMIT_FRAMES / SHORTEST_EFFECT_ROW_FRAMES;
 
+// A bound that ended a pass or the search before the song did: one of frames or one of rows.
+enum class Bound : uint8_t { NONE, FRAMES, ROWS };
+
 struct SongEnd {
     int64_t ticks;   // the ticks of the passes
     int64_t frames;  // their output frames: where the ramp-down begins
-    bool reached;    // false: the last pass was cut at the limit
-    bool too_long;   // the search stopped early, at the frame limit that it was given
+    int32_t passes;  // the passes found: the last of them is cut where `cut` says so
+    Bound cut;       // what ended the last pass early: PASS_LIMIT_FRAMES or PASS_LIMIT_ROWS
+    Bound too_long;  // what stopped the search early: the frame limit it was given or its rows
 };
 
 // Steps through `passes` passes (at least 1) from the start of the song, and stops early,
 // too_long, once the passes hold more than `frame_limit` frames, or more rows of
-// SHORTEST_EFFECT_ROW_FRAMES than that. Resets the playback state as an offline render
+// SHORTEST_EFFECT_ROW_FRAMES than that. A pass cut at a bound is the last: the passes
+// after it are not looked for. Resets the playback state as an offline render
 // does, so nothing may be playing; the song must be started anew afterwards (play_song,
 // render_offline reset it).
 SongEnd find_song_end(Song* song, int32_t passes,

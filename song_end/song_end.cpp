@@ -1,4 +1,4 @@
-#include "tools/song_end/song_end.h"
+#include "song_end/song_end.h"
 
 #include <array>
 #include <climits>
@@ -138,7 +138,7 @@ SongEnd find_song_end(Song* song, int32_t passes, int64_t frame_limit)
     PlayedRows played;
     std::vector<PassStart> starts = {{0, 0, 0}, {0, 0, 0}};  // by pass, from 1
     std::map<std::vector<int32_t>, int32_t> pass_by_start;
-    SongEnd end = {0, 0, true, false};
+    SongEnd end = {0, 0, 0, Bound::NONE, Bound::NONE};
     const int64_t row_limit = frame_limit / SHORTEST_EFFECT_ROW_FRAMES;
     int64_t rows = 0;
     int32_t pass = 1;
@@ -146,7 +146,7 @@ SongEnd find_song_end(Song* song, int32_t passes, int64_t frame_limit)
     bool pass_begins = true;
     for (;; ++rows) {
         if (end.frames > frame_limit || rows > row_limit) {
-            end.too_long = true;
+            end.too_long = end.frames > frame_limit ? Bound::FRAMES : Bound::ROWS;
             break;
         }
         const LoopCounts counts = loop_counts(song);
@@ -168,7 +168,10 @@ SongEnd find_song_end(Song* song, int32_t passes, int64_t frame_limit)
                 const PassStart last = repeated_start(starts, first, pass - first, passes + 1);
                 end.ticks = last.ticks;
                 end.frames = last.frames;
-                end.too_long = last.frames > frame_limit || last.rows > row_limit;
+                end.too_long = last.frames > frame_limit ? Bound::FRAMES
+                               : last.rows > row_limit   ? Bound::ROWS
+                                                         : Bound::NONE;
+                pass = passes;
                 break;
             }
         }
@@ -176,19 +179,20 @@ SongEnd find_song_end(Song* song, int32_t passes, int64_t frame_limit)
         const int64_t tick_frames = song->samples_per_tick;
         const int64_t pass_frames = end.frames - starts[size_t(pass)].frames;
         if (rows - starts[size_t(pass)].rows == PASS_LIMIT_ROWS) {
-            end.reached = false;
+            end.cut = Bound::ROWS;
             break;
         }
         if (pass_frames + ticks * tick_frames >= PASS_LIMIT_FRAMES) {
             const int64_t cut = (PASS_LIMIT_FRAMES - pass_frames + tick_frames - 1) / tick_frames;
             end.ticks += cut;  // up to the first tick that reaches the limit
             end.frames += cut * tick_frames;
-            end.reached = false;
+            end.cut = Bound::FRAMES;
             break;
         }
         end.ticks += ticks;
         end.frames += ticks * tick_frames;
     }
+    end.passes = pass;
     current_song = nullptr;
     return end;
 }
