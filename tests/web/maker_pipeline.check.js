@@ -1,7 +1,8 @@
 'use strict';
 // The maker's pipeline in node against scripts/make-intro.sh: the same inputs give the same
-// content folder, intro.exe and site files byte for byte, and a refused input gives
-// make-intro.sh's line and nothing else. Run once by scripts/web-check.sh (no browser).
+// content folder, intro.exe and site files byte for byte (with a logo picture of the person's
+// own too), and a refused input gives make-intro.sh's line and nothing else. Run once by
+// scripts/web-check.sh (no browser).
 // Environment: INTRO_MAKER (the built maker folder), INTRO_TUNE (a tune to give both; the
 // intro's own by default).
 const test = require('node:test');
@@ -61,6 +62,22 @@ test('the maker makes what make-intro.sh makes from the same inputs', async () =
     assert.ok(Buffer.from(exe).equals(fs.readFileSync(path.join(work, 'intro/intro.exe'))),
               'intro.exe differs');
     assertSameFiles(made.site, filesOf(path.join(work, 'intro/site')), 'site');
+  } finally {
+    fs.rmSync(work, {recursive: true, force: true});
+  }
+});
+
+test('a logo picture of the person\'s own gives make-intro.sh\'s content', async () => {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'maker-logo-'));
+  try {
+    execFileSync('convert', ['-size', '300x120', 'plasma:fractal', '-seed', '7',
+                             path.join(work, 'logo.png')]);
+    execFileSync(makeIntro, ['--logo', 'logo.png', '--out', 'intro'], {cwd: work, stdio: 'ignore'});
+    const maker = await loadMaker();
+    const made = await maker.make({logo: {file: 'logo.png',
+                                          bytes: fs.readFileSync(path.join(work, 'logo.png'))}});
+    assert.ok(made.block, made.messages.join('\n'));
+    assertSameFiles(made.content, filesOf(path.join(work, 'intro/content')), 'content');
   } finally {
     fs.rmSync(work, {recursive: true, force: true});
   }
