@@ -25,6 +25,7 @@ quietly() {
 # under /usr/share/nodejs.
 export PATH=/usr/bin:$PATH
 export NODE_PATH=/usr/share/nodejs
+[ -d "$build/site" ] || fail "$build/site: no site to take the template from (scripts/web.sh builds it)"
 scripts/install-packages.sh scripts/packages-make-intro.txt
 scripts/web-maker-libraries.sh "$build/maker-libraries"
 programs=$build/maker-programs
