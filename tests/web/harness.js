@@ -73,11 +73,12 @@ function launchFirefox(profile) {
   });
 }
 
-// The browser with a profile of its own, closed and removed by the returned close().
-async function launch() {
-  if (browserName === 'webkit') return launchWebKit();
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `intro-${browserName}-`));
-  const browser = await (browserName === 'firefox' ? launchFirefox : launchChromium)(profile);
+// The browser (INTRO_BROWSER's by default) with a profile of its own, closed and removed by the
+// returned close().
+async function launch(name = browserName) {
+  if (name === 'webkit') return launchWebKit();
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `intro-${name}-`));
+  const browser = await (name === 'firefox' ? launchFirefox : launchChromium)(profile);
   const close = async () => {
     await browser.close();
     fs.rmSync(profile, {recursive: true, force: true});
