@@ -114,7 +114,7 @@ build_templates() {
   quietly cmake -S . -B "$win32" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
     -DCMAKE_BUILD_TYPE=Release
   quietly cmake --build "$win32" -j"$jobs" --target intro
-  quietly env JOBS="$jobs" scripts/web.sh --build-only --build "$web"
+  quietly env JOBS="$jobs" scripts/web.sh --build-only --no-maker --build "$web"
   mv "$stamp.next" "$stamp"
 }
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the web site and runs every test of tests/web in headless Chromium and in headless
 # Firefox ESR, and those that plain W3C WebDriver can drive (the intro, in a cross-origin
-# iframe, an update of the site) in WebKitGTK's MiniBrowser on a virtual display, with the
-# site served by a plain server on 127.0.0.1: frame N of its canvas must equal the native
-# capture's frame N pixel for pixel, and its sound the native offline render byte for byte.
-# Screenshots of the question, the running intro, the end and full screen are left in
+# iframe, an update of the site, the maker page) in WebKitGTK's MiniBrowser on a virtual
+# display, with the site served by a plain server on 127.0.0.1: frame N of its canvas must
+# equal the native capture's frame N pixel for pixel, and its sound the native offline render
+# byte for byte. The maker page's pipeline is checked once in node against make-intro.sh, and
+# the page itself in each browser (tests/web/maker.test.js). Screenshots of the question, the
+# running intro, the end, full screen and the maker (empty, a refusal, the preview) are left in
 # OUT_DIR/shots.
 # Usage: scripts/web-check.sh INTRO_CAPTURE XMRENDER OUT_DIR
 set -euo pipefail
@@ -17,7 +19,7 @@ sound_seconds=5
 browsers="chromium firefox webkit"
 # The tests that need a script in the page before its own (fake displays, missing features)
 # run where puppeteer drives the browser.
-webdriver_tests="intro_web.test.js embedded.test.js update.test.js"
+webdriver_tests="intro_web.test.js embedded.test.js update.test.js maker.test.js"
 rm -rf "$out"
 mkdir -p "$out"
 cd "$top"
@@ -40,8 +42,15 @@ scripts/web.sh --build-only
 "$intro_capture" --frames "$frame" --only "$frame" --out "$out/native" >/dev/null
 "$xmrender" --quiet --seconds "$sound_seconds" --embedded "$out/native/sound.wav"
 
+# The maker page's test gives the smallest module of ../shared/corpus as its tune, if any (by
+# a path without "..", which Chromium's file chooser cannot read).
+tune=$(find "$(realpath -m "$top/../shared/corpus")" -maxdepth 1 -iname '*.xm' -printf '%s %p\n' 2>/dev/null |
+       sort -n | head -1 | cut -d' ' -f2- || true)
+
 cd tests/web
 npm ci --no-audit --no-fund --loglevel=error
+echo "web-check.sh: the maker's pipeline in node against make-intro.sh"
+INTRO_TUNE=$tune node --test maker_pipeline.check.js
 for browser in $browsers; do
   tests=()
   [ "$browser" = webkit ] && read -r -a tests <<<"$webdriver_tests"
@@ -49,5 +58,6 @@ for browser in $browsers; do
   INTRO_BROWSER=$browser INTRO_SITE="$top/build-web/site" INTRO_SHOTS="$out/shots" \
     INTRO_FRAME=$frame INTRO_SOUND_SECONDS=$sound_seconds \
     INTRO_NATIVE_FRAME="$out/native/$(printf 'frame_%05d.png' "$frame")" \
-    INTRO_NATIVE_SOUND="$out/native/sound.wav" node --test --test-concurrency=1 "${tests[@]}"
+    INTRO_NATIVE_SOUND="$out/native/sound.wav" INTRO_TUNE=$tune INTRO_XMRENDER="$xmrender" \
+    node --test --test-concurrency=1 "${tests[@]}"
 done

@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
 # Builds the web intro into build-web/site/ (the page, its scripts and the WebAssembly: every
 # file it needs, all but the page named by their content, with site.json naming them) and
-# serves it on 127.0.0.1 as a plain static server does.
-# Usage: scripts/web.sh [--build-only] [--build DIR] [--content DIR] [PORT]
+# serves it on 127.0.0.1 as a plain static server does. Beside it, the maker page in
+# build-web/maker/ (scripts/web-maker.sh), served on /maker/.
+# Usage: scripts/web.sh [--build-only] [--no-maker] [--build DIR] [--content DIR] [PORT]
 # (--build: the build folder, build-web by default, the site in DIR/site; --content: the
-# content folder to embed, as INTRO_CONTENT; JOBS=N builds with N jobs, all cores by default).
+# content folder to embed, as INTRO_CONTENT; --no-maker builds the site alone; JOBS=N builds
+# with N jobs, all cores by default).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 build_only=false
+maker=true
 port=8800
 build=build-web
 content=()
 content_dir=$top/assets
-usage() { echo "usage: scripts/web.sh [--build-only] [--build DIR] [--content DIR] [PORT]" >&2; exit 2; }
+usage() {
+  echo "usage: scripts/web.sh [--build-only] [--no-maker] [--build DIR] [--content DIR] [PORT]" >&2
+  exit 2
+}
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-only) build_only=true ;;
+    --no-maker) maker=false ;;
     --build) [ $# -ge 2 ] || usage; build=$2; shift ;;
     --content) [ $# -ge 2 ] || usage; content_dir=$(realpath "$2")
                content=("-DINTRO_CONTENT=$content_dir"); shift ;;
@@ -51,6 +58,9 @@ site=$build/site
 scripts/web-site.sh "$build"/driver "$build"/assets/content.block "$content_dir"/intro_name.txt \
   "$site"
 echo "web.sh: site in $site ($(cat "$site"/* | wc -c) bytes)"
+$maker && JOBS=${JOBS:-$(nproc)} scripts/web-maker.sh "$build"
 $build_only && exit 0
 
-exec python3 scripts/serve_site.py "$site" "$port"
+maker_option=()
+$maker && maker_option=(--maker "$build/maker")
+exec python3 scripts/serve_site.py "${maker_option[@]}" "$site" "$port"

@@ -31,9 +31,9 @@ const INSECURE_HOST = 'intro.example';
 const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 
 // A folder (the site by default) on a free port of 127.0.0.1: plain (no special header, as most
-// static hosts) or with the two isolating headers.
-function serve({isolating = false, folder = site} = {}) {
-  const options = isolating ? ['--isolating'] : [];
+// static hosts) or with the two isolating headers; with MAKER, the maker page on /maker/.
+function serve({isolating = false, folder = site, maker} = {}) {
+  const options = [...(isolating ? ['--isolating'] : []), ...(maker ? ['--maker', maker] : [])];
   const server = spawn('python3', [path.join(top, 'scripts/serve_site.py'), ...options, folder, '0'],
                        {stdio: ['ignore', 'pipe', 'inherit']});
   return new Promise((resolve, reject) => {

@@ -9,7 +9,7 @@ const net = require('node:net');
 
 const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const POLL_MS = 100;
-const KEYS = {Escape: '\uE00C'};
+const KEYS = {Escape: '\uE00C', Enter: '\uE007'};
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';  // the W3C name of an element reference
 
 const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
@@ -106,6 +106,19 @@ class Frame {
     await this.session.call('POST', `/element/${id}/click`, {});
   }
 
+  // Types TEXT into the element that SELECTOR finds, key by key, after what it holds; a line
+  // break is the Enter key, as puppeteer types it.
+  async type(selector, text) {
+    const id = await this.element(selector);
+    await this.session.call('POST', `/element/${id}/value`, {text: text.replaceAll('\n', KEYS.Enter)});
+  }
+
+  // The element that SELECTOR finds, for a file to be chosen in it (an <input type="file">).
+  async $(selector) {
+    const id = await this.element(selector);
+    return {uploadFile: (file) => this.session.call('POST', `/element/${id}/value`, {text: file})};
+  }
+
   press(key) {
     const value = KEYS[key] || key;
     return this.call('POST', '/actions', {actions: [{type: 'key', id: 'keyboard', actions: [
@@ -120,6 +133,11 @@ class Page extends Frame {
   }
 
   on() {}  // the page's errors are read from the page itself (pageErrors)
+
+  // The window's size (the page's viewport with the browser's own bars).
+  setViewport({width, height}) {
+    return this.call('POST', '/window/rect', {width, height});
+  }
 
   evaluateOnNewDocument(fn, ...args) {
     this.newDocumentScripts.push([fn, args]);

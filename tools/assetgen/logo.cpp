@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/assetgen/glyph_rasteriser.h"
+#include "tools/assetgen/portable_math.h"
 
 namespace {
 
@@ -99,9 +100,9 @@ double glint(double dx, double dy, double size)
 {
     double ax = std::fabs(dx);
     double ay = std::fabs(dy);
-    double horizontal = std::exp(-ay / 1.1) * std::exp(-ax / (size * 0.9));
-    double vertical = std::exp(-ax / 1.1) * std::exp(-ay / size);
-    double core = std::exp(-(dx * dx + dy * dy) / (size * 0.8));
+    double horizontal = portable_exp(-ay / 1.1) * portable_exp(-ax / (size * 0.9));
+    double vertical = portable_exp(-ax / 1.1) * portable_exp(-ay / size);
+    double core = portable_exp(-(dx * dx + dy * dy) / (size * 0.8));
     return std::min(1.0, horizontal + vertical + core);
 }
 
@@ -188,7 +189,7 @@ void draw_logo(RgbImage& picture, const std::string& name)
         double fade = 0.6 * (1.0 - 0.75 * (y - reflection_top) / reflection_rows);
         bool ripple_gap = ((y - reflection_top) / 2) % 3 == 2;  // water lines two rows thick
         if (ripple_gap) fade *= 0.35;
-        double wave = 2.0 * std::sin((y - reflection_top) * 0.55);
+        double wave = 2.0 * portable_sin((y - reflection_top) * 0.55);
         Colour tint = mix(face_colour((source_y - cap_top) / (cap_bottom - cap_top)),
                           Colour{0.25, 0.2, 0.85}, 0.6);
         for (int x = 0; x < LOGO_WIDTH; ++x) {
@@ -217,7 +218,7 @@ void draw_logo(RgbImage& picture, const std::string& name)
         for (int y = 0; y <= LOGO_LAST_ROW; ++y)
             for (int x = 0; x < LOGO_WIDTH; ++x) {
                 // Stripes of light on the side faces give the depth a machined look.
-                double stripe = 0.85 + 0.15 * std::sin((x + y) * 0.35);
+                double stripe = 0.85 + 0.15 * portable_sin((x + y) * 0.35);
                 blend_pixel(logo, x, y, scale(colour, stripe), mask_at(layer, x, y));
             }
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/assetgen/logo.h"
+#include "tools/assetgen/portable_math.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void place_glints(RgbImage& logo)
         const double x = i - row * logo.width;
         const double y = row;
         const bool apart = std::all_of(placed.begin(), placed.end(), [&](const auto& p) {
-            return std::hypot(p.first - x, p.second - y) >= GLINT_SPACING;
+            return portable_hypot(p.first - x, p.second - y) >= GLINT_SPACING;
         });
         if (apart) placed.emplace_back(x, y);
     }

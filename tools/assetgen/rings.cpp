@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "tools/assetgen/portable_math.h"
+
 namespace {
 
 struct Ring {
@@ -30,12 +32,12 @@ void draw_rings(RgbImage& picture)
         int first_column = static_cast<int>(std::floor(ring.centre_x - 16.0));
         for (int y = 0; y < SPRITE_CELL; ++y) {
             for (int x = first_column; x < first_column + SPRITE_CELL + 1; ++x) {
-                double distance = std::hypot(x - ring.centre_x, y - CENTRE_Y);
+                double distance = portable_hypot(x - ring.centre_x, y - CENTRE_Y);
                 double offset = (distance - ring.radius) / ring.width;
-                double band = std::exp(-offset * offset * 2.0);   // the sharp bright band
-                double halo = std::exp(-offset * offset * 0.35);  // its soft surround
+                double band = portable_exp(-offset * offset * 2.0);   // the sharp bright band
+                double halo = portable_exp(-offset * offset * 0.35);  // its soft surround
                 double glint =
-                    0.5 + 0.5 * std::cos(std::atan2(y - CENTRE_Y, x - ring.centre_x) + 2.3);
+                    0.5 + 0.5 * portable_cos(portable_atan2(y - CENTRE_Y, x - ring.centre_x) + 2.3);
                 double core = band * (0.75 + 0.25 * glint);  // brighter towards the upper left
                 Colour colour = mix(scale(RING_HALO, halo * 0.55), RING_CORE, core);
                 colour = scale(colour, ring.brightness);

@@ -5,6 +5,7 @@
 
 #include "assets/assets.h"
 #include "tools/assetgen/glyph_rasteriser.h"
+#include "tools/assetgen/portable_math.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void draw_star(std::vector<uint8_t>& font_bitmap, int k)
 {
     const double pi = 3.14159265358979323846;
     const double height = 28.0;
-    double outer = height / (1.0 + std::cos(pi / STAR_POINTS));  // top point to bottom points
+    double outer = height / (1.0 + portable_cos(pi / STAR_POINTS));  // top point to bottom points
     double centre_x = CELL * k + CELL / 2.0;
     double centre_y = outer;
     double corners_x[2 * STAR_POINTS];
@@ -67,8 +68,8 @@ void draw_star(std::vector<uint8_t>& font_bitmap, int k)
     for (int i = 0; i < 2 * STAR_POINTS; ++i) {
         double radius = i % 2 == 0 ? outer : outer * STAR_INNER_RATIO;
         double angle = pi * i / STAR_POINTS;
-        corners_x[i] = centre_x + radius * std::sin(angle);
-        corners_y[i] = centre_y - radius * std::cos(angle);
+        corners_x[i] = centre_x + radius * portable_sin(angle);
+        corners_y[i] = centre_y - radius * portable_cos(angle);
     }
     for (int y = 0; y < 28; ++y) {
         for (int x = CELL * k; x < CELL * k + CELL; ++x) {
