@@ -36,9 +36,18 @@ function assertSameFiles(made, expected, what) {
   }
 }
 
-test('the maker makes what make-intro.sh makes from the same inputs', async () => {
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'maker-pipeline-'));
+// Runs body(work) in a new folder, removed afterwards however body ends.
+async function inNewFolder(prefix, body) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
   try {
+    await body(work);
+  } finally {
+    fs.rmSync(work, {recursive: true, force: true});
+  }
+}
+
+test('the maker makes what make-intro.sh makes from the same inputs', () =>
+  inNewFolder('maker-pipeline-', async (work) => {
     const tune = process.env.INTRO_TUNE;
     const inputs = {
       name: NAME,
@@ -62,14 +71,10 @@ test('the maker makes what make-intro.sh makes from the same inputs', async () =
     assert.ok(Buffer.from(exe).equals(fs.readFileSync(path.join(work, 'intro/intro.exe'))),
               'intro.exe differs');
     assertSameFiles(made.site, filesOf(path.join(work, 'intro/site')), 'site');
-  } finally {
-    fs.rmSync(work, {recursive: true, force: true});
-  }
-});
+  }));
 
-test('a logo picture of the person\'s own gives make-intro.sh\'s content', async () => {
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'maker-logo-'));
-  try {
+test('a logo picture of the person\'s own gives make-intro.sh\'s content', () =>
+  inNewFolder('maker-logo-', async (work) => {
     execFileSync('convert', ['-size', '300x120', 'plasma:fractal', '-seed', '7',
                              path.join(work, 'logo.png')]);
     execFileSync(makeIntro, ['--logo', 'logo.png', '--out', 'intro'], {cwd: work, stdio: 'ignore'});
@@ -78,14 +83,10 @@ test('a logo picture of the person\'s own gives make-intro.sh\'s content', async
                                           bytes: fs.readFileSync(path.join(work, 'logo.png'))}});
     assert.ok(made.block, made.messages.join('\n'));
     assertSameFiles(made.content, filesOf(path.join(work, 'intro/content')), 'content');
-  } finally {
-    fs.rmSync(work, {recursive: true, force: true});
-  }
-});
+  }));
 
-test('a refused input gives make-intro.sh\'s line and makes nothing', async () => {
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'maker-refusal-'));
-  try {
+test('a refused input gives make-intro.sh\'s line and makes nothing', () =>
+  inNewFolder('maker-refusal-', async (work) => {
     fs.writeFileSync(path.join(work, 'pages.txt'), 'greetings,\nto all\n');
     const run = spawnSync(makeIntro, ['--pages', 'pages.txt', '--out', 'intro'],
                           {cwd: work, encoding: 'utf8'});
@@ -95,7 +96,4 @@ test('a refused input gives make-intro.sh\'s line and makes nothing', async () =
     assert.deepStrictEqual(made.messages.map((line) => `make-intro.sh: ${line}\n`),
                            [run.stderr]);
     assert.strictEqual(made.block, undefined);
-  } finally {
-    fs.rmSync(work, {recursive: true, force: true});
-  }
-});
+  }));
