@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 RgbImage make_rgb_image(int width, int height)
 {
@@ -47,20 +48,27 @@ void blend_pixel(RgbImage& image, int x, int y, Colour colour, double alpha)
 
 Mask dilate(const Mask& mask, double radius)
 {
-    Mask result = make_mask(mask.width, mask.height);
+    // The brush: each offset within reach and its weight. Its edge is soft over its last pixel,
+    // so outlines stay smooth.
+    struct Tap {
+        int dx, dy;
+        double edge;
+    };
+    std::vector<Tap> brush;
     int reach = static_cast<int>(std::ceil(radius));
+    for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+            double distance = std::sqrt(double(dx * dx + dy * dy));
+            if (distance > radius + 0.5) continue;
+            brush.push_back({dx, dy, std::clamp(radius + 0.5 - distance, 0.0, 1.0)});
+        }
+    }
+    Mask result = make_mask(mask.width, mask.height);
     for (int y = 0; y < mask.height; ++y) {
         for (int x = 0; x < mask.width; ++x) {
             double best = 0.0;
-            for (int dy = -reach; dy <= reach; ++dy) {
-                for (int dx = -reach; dx <= reach; ++dx) {
-                    double distance = std::sqrt(double(dx * dx + dy * dy));
-                    if (distance > radius + 0.5) continue;
-                    // The brush edge is soft over its last pixel, so outlines stay smooth.
-                    double edge = std::clamp(radius + 0.5 - distance, 0.0, 1.0);
-                    best = std::max(best, mask_at(mask, x + dx, y + dy) * edge);
-                }
-            }
+            for (const Tap& tap : brush)
+                best = std::max(best, mask_at(mask, x + tap.dx, y + tap.dy) * tap.edge);
             result.values[static_cast<size_t>(y) * mask.width + x] = best;
         }
     }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "tools/assetgen/glyph_rasteriser.h"
 #include "tools/assetgen/portable_math.h"
@@ -210,17 +211,18 @@ void draw_logo(RgbImage& picture, const std::string& name)
     for (int y = 0; y <= LOGO_LAST_ROW; ++y)
         for (int x = 0; x < LOGO_WIDTH; ++x) blend_pixel(logo, x, y, RIM, mask_at(rim, x, y));
 
-    // The extrusion, far layers first, darkening with depth.
+    // The extrusion, far layers first, darkening with depth. Stripes of light on the side faces
+    // give the depth a machined look; they run along x + y.
+    std::vector<double> stripes(LOGO_WIDTH + LOGO_LAST_ROW);
+    for (size_t k = 0; k < stripes.size(); ++k)
+        stripes[k] = 0.85 + 0.15 * portable_sin(static_cast<double>(k) * 0.35);
     for (int i = 0; i < DEPTH; ++i) {
         double t = static_cast<double>(i) / (DEPTH - 1);  // 0 = farthest
         Colour colour = mix(DEPTH_FAR, DEPTH_NEAR, t);
         const Mask& layer = depth_layers[i];
         for (int y = 0; y <= LOGO_LAST_ROW; ++y)
-            for (int x = 0; x < LOGO_WIDTH; ++x) {
-                // Stripes of light on the side faces give the depth a machined look.
-                double stripe = 0.85 + 0.15 * portable_sin((x + y) * 0.35);
-                blend_pixel(logo, x, y, scale(colour, stripe), mask_at(layer, x, y));
-            }
+            for (int x = 0; x < LOGO_WIDTH; ++x)
+                blend_pixel(logo, x, y, scale(colour, stripes[x + y]), mask_at(layer, x, y));
     }
 
     // A dark line around the face where it meets the extrusion.

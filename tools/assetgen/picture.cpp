@@ -22,13 +22,41 @@ constexpr int BLACK_LIMIT =
 
 using Rgb = std::array<int, 3>;
 
-// Differences in green count most and in blue least, roughly as the eye weighs them.
-int distance(const Rgb& a, const Rgb& b)
+// Colours to choose the nearest from, their channels side by side so that the distances to one
+// colour are computed together.
+struct Candidates {
+    std::array<int, PALETTE_ENTRIES> r, g, b;
+    int count;
+};
+
+Candidates candidates_of(const Rgb* first, int count)
 {
-    int dr = a[0] - b[0];
-    int dg = a[1] - b[1];
-    int db = a[2] - b[2];
-    return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+    Candidates candidates{};
+    for (int i = 0; i < count; ++i) {
+        candidates.r[i] = first[i][0];
+        candidates.g[i] = first[i][1];
+        candidates.b[i] = first[i][2];
+    }
+    candidates.count = count;
+    return candidates;
+}
+
+// The first of the candidates that lies nearest to `colour`. Differences in green count most and
+// in blue least, roughly as the eye weighs them.
+int nearest_of(const Rgb& colour, const Candidates& candidates)
+{
+    std::array<int, PALETTE_ENTRIES> distances;
+    for (int i = 0; i < candidates.count; ++i) {
+        const int dr = colour[0] - candidates.r[i];
+        const int dg = colour[1] - candidates.g[i];
+        const int db = colour[2] - candidates.b[i];
+        distances[i] = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+    }
+    int least = distances[0];
+    for (int i = 1; i < candidates.count; ++i) least = std::min(least, distances[i]);
+    int best = 0;
+    while (distances[best] != least) ++best;
+    return best;
 }
 
 Rgb to_rgb(const Colour& c)
@@ -66,10 +94,9 @@ std::vector<Rgb> choose_colours(const std::map<Rgb, int>& histogram, int count)
 
     for (int round = 0; round < KMEANS_ROUNDS; ++round) {
         std::vector<std::array<double, 4>> sums(count, {0, 0, 0, 0});
+        const Candidates candidates = candidates_of(centres.data(), count);
         for (const auto& c : colours) {
-            int best = 0;
-            for (int i = 1; i < count; ++i)
-                if (distance(c.first, centres[i]) < distance(c.first, centres[best])) best = i;
+            const int best = nearest_of(c.first, candidates);
             for (int ch = 0; ch < 3; ++ch) sums[best][ch] += double(c.first[ch]) * c.second;
             sums[best][3] += c.second;
         }
@@ -144,15 +171,13 @@ PictureAssets make_picture(const std::string& name, const RgbImage* logo_picture
     PictureAssets assets;
     assets.indices.assign(art.pixels.size(), 0);
     std::map<Rgb, uint8_t> nearest;
+    const Candidates entries = candidates_of(&palette[1], PALETTE_ENTRIES - 1);
     for (size_t i = 0; i < art_rgb.size(); ++i) {
         const Rgb& colour = art_rgb[i];
         if (colour[0] + colour[1] + colour[2] <= BLACK_LIMIT) continue;
         auto found = nearest.find(colour);
         if (found == nearest.end()) {
-            int best = 1;
-            for (int entry = 2; entry < PALETTE_ENTRIES; ++entry)
-                if (distance(colour, palette[entry]) < distance(colour, palette[best]))
-                    best = entry;
+            const int best = 1 + nearest_of(colour, entries);
             found = nearest.emplace(colour, static_cast<uint8_t>(best)).first;
         }
         assets.indices[i] = found->second;
