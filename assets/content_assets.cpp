@@ -20,9 +20,9 @@ char name_storage[INTRO_NAME_LIMIT + 1];
 
 // The big streams' records (by stream; the small entries' stream has none), which
 // unpack_assets unpacks; the module's storage is allocated once its size is known.
-PackedAsset picture_record = {"intro_picture", nullptr, 0, picture_storage, 0, 0};
-PackedAsset font_record = {"scroll_font", nullptr, 0, font_storage, 0, 0};
-PackedAsset module_record = {"intro_module", nullptr, 0, nullptr, 0, 0};
+PackedAsset picture_record = {"intro_picture", nullptr, 0, picture_storage, 0, 0, false};
+PackedAsset font_record = {"scroll_font", nullptr, 0, font_storage, 0, 0, false};
+PackedAsset module_record = {"intro_module", nullptr, 0, nullptr, 0, 0, false};
 PackedAsset* const STREAM_RECORDS[CONTENT_STREAM_COUNT] = {nullptr, &picture_record, &font_record,
                                                            &module_record};
 
@@ -47,13 +47,33 @@ uint32_t entry_size(const uint8_t* block, int32_t entry)
     return read_u32(block + 8 + ptrdiff_t{4} * entry);
 }
 
-uint32_t packed_stream_size(const uint8_t* block, int32_t stream)
+uint32_t stream_field(const uint8_t* block, int32_t stream)
 {
     return read_u32(block + 8 + ptrdiff_t{4} * (CONTENT_ENTRY_COUNT + stream));
 }
 
-// True when the block's header is whole, every entry's size within its limits and the
-// streams within the block.
+uint32_t packed_stream_size(const uint8_t* block, int32_t stream)
+{
+    return stream_field(block, stream) & ~STORED_STREAM;
+}
+
+bool stream_is_stored(const uint8_t* block, int32_t stream)
+{
+    return (stream_field(block, stream) & STORED_STREAM) != 0;
+}
+
+// The bytes of a stream's entries together, unpacked.
+uint64_t stream_size(const uint8_t* block, int32_t stream)
+{
+    uint64_t size = 0;
+    for (int32_t i = 0; i < CONTENT_ENTRY_COUNT; ++i) {
+        if (CONTENT_ENTRIES[i].stream == stream) size += entry_size(block, i);
+    }
+    return size;
+}
+
+// True when the block's header is whole, every entry's size within its limits, every stored
+// stream as long as its entries and the streams within the block.
 bool block_is_sound(const uint8_t* block, int32_t size)
 {
     if (block == nullptr || size < CONTENT_HEADER_SIZE ||
@@ -66,6 +86,10 @@ bool block_is_sound(const uint8_t* block, int32_t size)
             bytes > uint32_t(CONTENT_ENTRIES[i].max_size))
             return false;
     }
+    for (int32_t k = 0; k < CONTENT_STREAM_COUNT; ++k) {
+        if (stream_is_stored(block, k) && packed_stream_size(block, k) != stream_size(block, k))
+            return false;
+    }
     return content_block_length(block) <= size;
 }
 
@@ -73,12 +97,13 @@ bool block_is_sound(const uint8_t* block, int32_t size)
 void take_small_entries(const uint8_t* block, const uint8_t* packed)
 {
     uint8_t unpacked[PALETTE_FILE_SIZE + PAGE_TEXT_LENGTH + SCROLL_TEXT_LIMIT + INTRO_NAME_LIMIT];
-    int32_t total = 0;
-    for (int32_t i = 0; i < CONTENT_ENTRY_COUNT; ++i) {
-        if (SMALL_ENTRY_STORAGE[i] != nullptr) total += int32_t(entry_size(block, i));
+    const auto total = int32_t(stream_size(block, SMALL_ENTRIES));
+    if (stream_is_stored(block, SMALL_ENTRIES)) {
+        std::memcpy(unpacked, packed, size_t(total));
+    } else {
+        unpack_asset(packed, int32_t(packed_stream_size(block, SMALL_ENTRIES)), stream_shape(),
+                     unpacked, total);
     }
-    unpack_asset(packed, int32_t(packed_stream_size(block, SMALL_ENTRIES)), stream_shape(),
-                 unpacked, total);
     int32_t at = 0;
     for (int32_t i = 0; i < CONTENT_ENTRY_COUNT; ++i) {
         if (SMALL_ENTRY_STORAGE[i] == nullptr) continue;
@@ -119,13 +144,12 @@ void take_content()
         const int32_t packed_size = int32_t(packed_stream_size(block, k));
         if (STREAM_RECORDS[k] != nullptr) {
             PackedAsset& record = *STREAM_RECORDS[k];
-            for (int32_t i = 0; i < CONTENT_ENTRY_COUNT; ++i) {
-                if (CONTENT_ENTRIES[i].stream == k) record.size = int32_t(entry_size(block, i));
-            }
+            record.size = int32_t(stream_size(block, k));
             if (record.unpacked == nullptr) record.unpacked = new uint8_t[size_t(record.size)];
             record.packed = packed;
             record.packed_size = packed_size;
             record.row_length = CONTENT_STREAM_SHAPES[k];
+            record.stored = stream_is_stored(block, k);
         }
         packed += packed_size;
     }

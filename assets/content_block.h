@@ -5,7 +5,9 @@
 // Layout, little-endian: the magic "ICB1", the entry count, the size of each entry of
 // CONTENT_ENTRIES (in that order), the packed size of each stream of CONTENT_STREAM_SHAPES,
 // then the streams' packed bytes one after the other. The big entries have a stream each; the
-// small ones share the first (in entry order), which packs better than each on its own.
+// small ones share the first (in entry order), which packs better than each on its own. A
+// stream whose size has STORED_STREAM set is stored as it is, its entries' bytes one after the
+// other: such a block takes no time to unpack (the maker page's preview starts from one).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "assets/assets.h"
 
 constexpr uint8_t CONTENT_BLOCK_MAGIC[4] = {'I', 'C', 'B', '1'};
+constexpr uint32_t STORED_STREAM = 0x80000000u;
 
 struct ContentEntry {
     const char* file;  // its name in a content folder (tools/assetgen writes them)

@@ -61,7 +61,7 @@ else()
   endif()
   string(APPEND body "extern const PackedAsset ${SYMBOL}_packed;\n"
                      "const PackedAsset ${SYMBOL}_packed = {\"${SYMBOL}\", packed, ${packed_count}, "
-                     "storage, ${byte_count}, ${ROW_LENGTH}};\n")
+                     "storage, ${byte_count}, ${ROW_LENGTH}, false};\n")
 endif()
 
 file(WRITE ${OUTPUT}.tmp "// Generated from ${INPUT} at build time; do not edit.\n${includes}\n${body}")

@@ -11,6 +11,7 @@ struct PackedAsset {
     uint8_t* unpacked;
     int32_t size;
     int32_t row_length;  // the model shape: a bitmap's row length, or 0 for a byte stream
+    bool stored;         // the packed bytes are the asset as it is (a stored content stream)
 };
 
 extern const PackedAsset* const packed_assets[];

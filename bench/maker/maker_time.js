@@ -2,7 +2,7 @@
 // The time from the last key to the new intro's first frame in the maker page's preview
 // (bench/maker/maker-time.sh): RUNS names typed in turn, each timed from the page's last
 // keydown to the first frame that the new preview draws, both on the wall clock, and to the
-// moment the new intro was made and handed to the preview.
+// moment the new intro was handed to the preview.
 const path = require('node:path');
 const h = require(path.join(__dirname, '../../tests/web/harness.js'));
 const {makerFolder} = require(path.join(__dirname, '../../tests/web/maker_files.js'));
@@ -47,7 +47,7 @@ async function main() {
       const made = Math.round(await page.evaluate(() => makerTest.shownTime) - lastKey);
       worst = Math.max(worst, took);
       console.log(`maker-time: name ${run}: ${took} ms from the last key to the first frame ` +
-                  `(the intro made after ${made} ms, the pause included)`);
+                  `(the new preview shown after ${made} ms, the pause included)`);
     }
     console.log(`maker-time: the slowest of ${runs}: ${worst} ms, ` +
                 `${(worst / GOAL_MS).toFixed(2)} of the 1 s goal`);

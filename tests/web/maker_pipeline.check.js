@@ -65,12 +65,12 @@ test('the maker makes what make-intro.sh makes from the same inputs', () =>
     execFileSync(makeIntro, [...options, '--out', 'intro'], {cwd: work, stdio: 'ignore'});
     const maker = await loadMaker();
     const made = await maker.make(inputs);
-    assert.ok(made.block, made.messages.join('\n'));
+    assert.ok(made.preview, made.messages.join('\n'));
     assertSameFiles(made.content, filesOf(path.join(work, 'intro/content')), 'content');
-    const exe = await maker.makeExe(made.block);
+    const {exe, site} = await maker.makeFiles(made);
     assert.ok(Buffer.from(exe).equals(fs.readFileSync(path.join(work, 'intro/intro.exe'))),
               'intro.exe differs');
-    assertSameFiles(made.site, filesOf(path.join(work, 'intro/site')), 'site');
+    assertSameFiles(site, filesOf(path.join(work, 'intro/site')), 'site');
   }));
 
 test('a logo picture of the person\'s own gives make-intro.sh\'s content', () =>
@@ -81,7 +81,7 @@ test('a logo picture of the person\'s own gives make-intro.sh\'s content', () =>
     const maker = await loadMaker();
     const made = await maker.make({logo: {file: 'logo.png',
                                           bytes: fs.readFileSync(path.join(work, 'logo.png'))}});
-    assert.ok(made.block, made.messages.join('\n'));
+    assert.ok(made.preview, made.messages.join('\n'));
     assertSameFiles(made.content, filesOf(path.join(work, 'intro/content')), 'content');
   }));
 
@@ -95,5 +95,5 @@ test('a refused input gives make-intro.sh\'s line and makes nothing', () =>
     const made = await maker.make({pages: 'greetings,\nto all\n'});
     assert.deepStrictEqual(made.messages.map((line) => `make-intro.sh: ${line}\n`),
                            [run.stderr]);
-    assert.strictEqual(made.block, undefined);
+    assert.strictEqual(made.preview, undefined);
   }));

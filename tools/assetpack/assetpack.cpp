@@ -1,6 +1,8 @@
 // assetpack: packs one asset file for the Windows program, with the context model that suits it,
-// or a whole content folder into the content block that the intro programs carry.
+// or a whole content folder into the content block that the intro programs carry (--stored:
+// the same block with its streams stored as they are, which takes no time to unpack).
 // Usage: assetpack --bitmap ROW_LENGTH IN OUT | --stream IN OUT | --content DIR OUT
+//        | --stored DIR OUT
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +20,8 @@ int usage()
 {
     std::fprintf(
         stderr,
-        "usage: assetpack --bitmap ROW_LENGTH IN OUT | --stream IN OUT | --content DIR OUT\n");
+        "usage: assetpack --bitmap ROW_LENGTH IN OUT | --stream IN OUT | --content DIR OUT | "
+        "--stored DIR OUT\n");
     return 2;
 }
 
@@ -31,10 +34,10 @@ bool write_file(const char* path, const std::vector<uint8_t>& bytes)
     return static_cast<bool>(out);
 }
 
-int pack_folder(const char* folder, const char* out_path)
+int pack_folder(const char* folder, StreamForm form, const char* out_path)
 {
     std::string error;
-    const std::vector<uint8_t> block = pack_content(folder, &error);
+    const std::vector<uint8_t> block = pack_content(folder, form, &error);
     if (block.empty()) {
         std::fprintf(stderr, "assetpack: %s\n", error.c_str());
         return 1;
@@ -48,7 +51,10 @@ int main(int argc, char** argv)
 {
     ModelShape shape{};
     int first_file = 0;
-    if (argc == 4 && std::strcmp(argv[1], "--content") == 0) return pack_folder(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "--content") == 0)
+        return pack_folder(argv[2], StreamForm::PACKED, argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "--stored") == 0)
+        return pack_folder(argv[2], StreamForm::STORED, argv[3]);
     if (argc == 5 && std::strcmp(argv[1], "--bitmap") == 0) {
         const int row_length = std::atoi(argv[2]);
         if (row_length < 2) return usage();

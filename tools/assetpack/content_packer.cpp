@@ -15,7 +15,7 @@ void append_u32(std::vector<uint8_t>* out, uint32_t value)
 
 }  // namespace
 
-std::vector<uint8_t> pack_content(const std::string& folder, std::string* error)
+std::vector<uint8_t> pack_content(const std::string& folder, StreamForm form, std::string* error)
 {
     std::vector<uint8_t> header(std::begin(CONTENT_BLOCK_MAGIC), std::end(CONTENT_BLOCK_MAGIC));
     append_u32(&header, uint32_t(CONTENT_ENTRY_COUNT));
@@ -40,9 +40,15 @@ std::vector<uint8_t> pack_content(const std::string& folder, std::string* error)
     }
     std::vector<uint8_t> packed;
     for (int32_t k = 0; k < CONTENT_STREAM_COUNT; ++k) {
+        const std::vector<uint8_t>& stream = streams[size_t(k)];
+        if (form == StreamForm::STORED) {
+            append_u32(&header, uint32_t(stream.size()) | STORED_STREAM);
+            packed.insert(packed.end(), stream.begin(), stream.end());
+            continue;
+        }
         const int32_t row_length = CONTENT_STREAM_SHAPES[k];
-        const std::vector<uint8_t> bytes = pack_asset(
-            streams[size_t(k)], row_length == 0 ? stream_shape() : bitmap_shape(row_length));
+        const std::vector<uint8_t> bytes =
+            pack_asset(stream, row_length == 0 ? stream_shape() : bitmap_shape(row_length));
         append_u32(&header, uint32_t(bytes.size()));
         packed.insert(packed.end(), bytes.begin(), bytes.end());
     }

@@ -3,6 +3,8 @@
 // generator checks the inputs and writes the content folder, the packer packs it into the
 // content block, the program packer writes the block into the Windows template, and the site is
 // the web template's files with the block beside them, named as scripts/web-site.sh names them.
+// The preview needs none of the packing: it starts from the same content in a block stored as
+// it is, which the packer writes at once and the intro takes without unpacking.
 // Each program runs in a fresh instance of its module, its files in the instance's own memory
 // file system. Runs in the page and in node (the tests), which hand it the programs and the
 // template files.
@@ -88,18 +90,23 @@ function escapeHtml(text) {
   return text.replace(/[&<>"']/g, character => named[character]);
 }
 
-// The site as scripts/web-site.sh makes it from TEMPLATE (a built site: {file: bytes}, its
-// files named by site.json), BLOCK and NAME: the page titled NAME!, the block one more file
-// named by its content in place of the template's, and site.json naming it.
+// The site's page of TEMPLATE (a built site: {file: bytes}, its files named by site.json),
+// titled NAME!.
+function titledPage(template, name) {
+  return new TextDecoder().decode(template['index.html'])
+    .replace(/<title>[^<]*<\/title>/, () => `<title>${escapeHtml(name + '!')}</title>`);
+}
+
+// The site as scripts/web-site.sh makes it from TEMPLATE, BLOCK and NAME: the page titled
+// NAME!, the block one more file named by its content in place of the template's, and
+// site.json naming it.
 async function makeSite(template, block, name) {
   const names = JSON.parse(new TextDecoder().decode(template[SITE_MANIFEST]));
   const site = {};
   for (const [file, bytes] of Object.entries(template)) {
     if (file !== names[SITE_BLOCK] && file !== SITE_MANIFEST) site[file] = bytes;
   }
-  const page = new TextDecoder().decode(template['index.html'])
-    .replace(/<title>[^<]*<\/title>/, () => `<title>${escapeHtml(name + '!')}</title>`);
-  site['index.html'] = textBytes(page);
+  site['index.html'] = textBytes(titledPage(template, name));
   names[SITE_BLOCK] = await contentName(SITE_BLOCK, block);
   site[names[SITE_BLOCK]] = block;
   site[SITE_MANIFEST] = manifestBytes(names);
@@ -127,10 +134,22 @@ function generatorInputs(inputs, ownTune) {
 // The maker on PROGRAM (the module: {create, wasm}) and FILES (font,
 // ownTune {file, bytes}, image and stub: the Windows template, site: {file: bytes}).
 function createMaker(program, files) {
+  // Runs the packer on CONTENT (the folder's files) with OPTION (--content packs, --stored
+  // stores): the block.
+  async function blockOf(content, option) {
+    const packed = await runTool(
+      program, 'assetpack', [option, '/content', '/block'],
+      Object.fromEntries(Object.entries(content).map(([file, bytes]) => [`/content/${file}`, bytes])),
+      ['/block']);
+    if (packed.status !== 0) throw new Error(packed.printed.join('\n'));
+    return packed.files['/block'];
+  }
+
   // Checks the inputs ({name, pages, scroller: strings; tune, logo: {file, bytes}}, each
   // optional) and, when the generator takes them, makes the content. Resolves to {messages}
   // (the generator's lines, "assetgen: " left out as make-intro.sh leaves it) and, when they
-  // were taken, content (the folder's files), block and site ({file: bytes}).
+  // were taken, content (the folder's files), name and the preview: its block, stored, and
+  // the site's page titled with the name.
   async function make(inputs) {
     const generator = generatorInputs(inputs, files.ownTune);
     generator.files[FONT_PATH] = files.font;
@@ -140,26 +159,23 @@ function createMaker(program, files) {
     if (made.status !== 0) return {messages};
     const content = {};
     for (const file of CONTENT_FILES) content[file] = made.files[`/content/${file}`];
-    const inputsOf = folder => Object.fromEntries(
-      Object.entries(content).map(([file, bytes]) => [`${folder}/${file}`, bytes]));
-    const packed = await runTool(program, 'assetpack', ['--content', '/content', '/block'],
-                                 inputsOf('/content'), ['/block']);
-    if (packed.status !== 0) throw new Error(packed.printed.join('\n'));
-    const block = packed.files['/block'];
     const name = new TextDecoder().decode(content['intro_name.txt']);
-    return {messages, content, block, site: await makeSite(files.site, block, name)};
+    return {messages, content, name,
+            preview: {block: await blockOf(content, '--stored'), page: titledPage(files.site, name)}};
   }
 
-  // intro.exe: the Windows template with BLOCK written into it.
-  async function makeExe(block) {
+  // The files to take away from what make resolved to: the content block (packed), the site
+  // and intro.exe (the Windows template with the block written into it).
+  async function makeFiles({content, name}) {
+    const block = await blockOf(content, '--content');
     const written = await runTool(
       program, 'exepack', ['--content', '/block', '/intro-image.exe', '/unpack-stub.exe', '/intro.exe'],
       {'/block': block, '/intro-image.exe': files.image, '/unpack-stub.exe': files.stub},
       ['/intro.exe']);
     if (written.status !== 0) throw new Error(written.printed.join('\n'));
-    return written.files['/intro.exe'];
+    return {block, site: await makeSite(files.site, block, name), exe: written.files['/intro.exe']};
   }
-  return {make, makeExe};
+  return {make, makeFiles};
 }
 
 if (typeof module !== 'undefined') module.exports = {createMaker, gunzipped, SITE_MANIFEST, SITE_BLOCK};

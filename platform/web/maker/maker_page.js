@@ -1,19 +1,21 @@
-// The maker page: the person's inputs are made into an intro by the maker (maker_core.js) a
-// short pause after each change; a refusal is shown beside its field with its place marked,
-// and an intro that is made is shown at once in the preview and offered for download. Nothing
-// leaves the page.
+// The maker page: the person's inputs are made into an intro by the maker (maker_core.js, in
+// its worker, maker_worker.js) as they change; a refusal is shown beside its field with its
+// place marked, and an intro that is made is shown in the preview once the typing pauses, then
+// offered for download. Nothing leaves the page.
 'use strict';
 
-const PAUSE_MS = 300;  // after the last key, before the intro is made again
+const PAUSE_MS = 300;  // after the last key, before the preview starts again
 const WINDOWS_LIMIT = 65536;
 const TUNE_PACKED_OFFSET = 48;  // the tune's packed size: the content block header's last word
 const $ = id => document.getElementById(id);
 const fields = ['name', 'pages', 'scroller', 'tune', 'logo'];
 const chosen = {tune: null, logo: null};  // {file, bytes} of a chosen file, or null
 let maker = null;
-let pending = null;
+let siteFiles = null;  // the template site's files: {names (its site.json), block}
 let making = Promise.resolve();
-let latest = 0;
+let latest = 0;  // the number of the inputs last made
+let lastChange = 0;  // when the person last typed
+let previewTimer = null;
 let links = [];
 
 // Testing hooks: the last intro made, the number made, the number of previews shown and the
@@ -21,40 +23,27 @@ let links = [];
 const makerTest = {made: 0, result: null, shown: 0, shownTime: 0};
 window.makerTest = makerTest;
 
-// The bytes of a file of the page, unpacked when it is stored gzip-compressed.
-async function fetchUnpacked(name) {
-  const response = await fetch(name);
-  if (!response.ok) throw new Error(`${name}: ${response.status}`);
-  return gunzipped(new Uint8Array(await response.arrayBuffer()));
-}
-
-// The maker's module: its script (which defines createIntroMaker) and its compiled WebAssembly.
-async function loadProgram() {
-  const name = 'intro-maker';
-  const [script, wasm] = await Promise.all([fetchUnpacked(`${name}.js.gz`),
-                                            fetchUnpacked(`${name}.wasm.gz`)]);
-  const element = document.createElement('script');
-  element.src = URL.createObjectURL(new Blob([script], {type: 'text/javascript'}));
-  await new Promise((resolve, reject) => {
-    element.onload = resolve;
-    element.onerror = () => reject(new Error(`${name}.js.gz cannot be run`));
-    document.head.appendChild(element);
+// The maker in its worker: each call resolves to what the worker's task resolves to.
+function startMaker() {
+  const worker = new Worker('maker_worker.js');
+  const waiting = new Map();
+  let calls = 0;
+  worker.onmessage = ({data: {id, result, error}}) => {
+    const {resolve, reject} = waiting.get(id);
+    waiting.delete(id);
+    if (error === undefined) resolve(result); else reject(new Error(error));
+  };
+  worker.onerror = event => {
+    event.preventDefault();
+    for (const {reject} of waiting.values()) reject(new Error(event.message || 'the worker failed'));
+    waiting.clear();
+  };
+  const call = (task, argument) => new Promise((resolve, reject) => {
+    waiting.set(++calls, {resolve, reject});
+    worker.postMessage({id: calls, task, argument});
   });
-  return {create: window.createIntroMaker, wasm: await WebAssembly.compile(wasm)};
-}
-
-async function loadMaker() {
-  const names = await (await fetch('template.json')).json();
-  const site = {};
-  const [program, font, tune, image, stub] = await Promise.all([
-    loadProgram(), fetchUnpacked('DejaVuSans-Bold.ttf.gz'),
-    fetchUnpacked('intro_module.xm.gz'), fetchUnpacked('intro-image.exe.gz'),
-    fetchUnpacked('unpack-stub.exe.gz'),
-    ...names.map(async file => {
-      const response = await fetch(`template/${file}`);
-      site[file] = new Uint8Array(await response.arrayBuffer());
-    })]);
-  return createMaker(program, {font, ownTune: {file: 'intro_module.xm', bytes: tune}, image, stub, site});
+  return {load: () => call('load'), make: inputs => call('make', inputs),
+          makeFiles: made => call('makeFiles', made)};
 }
 
 // The inputs as make-intro.sh takes them: an empty field keeps the intro's own.
@@ -117,7 +106,8 @@ function sizeNote(exe, block) {
   const tunePacked = new DataView(block.buffer, block.byteOffset).getUint32(TUNE_PACKED_OFFSET,
                                                                              true);
   const rest = size - tunePacked;
-  return `intro.exe is ${grouped(size)} bytes, ${(size / WINDOWS_LIMIT).toFixed(1)} times the ` +
+  const times = size / WINDOWS_LIMIT;  // two decimals near the limit, where one reads "1.0"
+  return `intro.exe is ${grouped(size)} bytes, ${times.toFixed(times < 2 ? 2 : 1)} times the ` +
          `${grouped(WINDOWS_LIMIT)} of a 64k intro; the tune is ${grouped(tunePacked)} bytes of ` +
          `it (packed): a tune that packs to at most ${grouped(WINDOWS_LIMIT - rest)} bytes ` +
          'brings it under';
@@ -143,23 +133,23 @@ function showDownloads(result) {
 }
 
 // The intro in the preview: the made site's page, given its files' names (the template's files
-// by their full address, the content block in the page's memory), so that it asks for no
-// site.json. Its question would take the focus as it appears, from the field being typed in:
+// by their full address, the content block, stored, in the page's memory), so that it asks for
+// no site.json. Its question would take the focus as it appears, from the field being typed in:
 // in the preview, an element takes the focus only while the preview has it (once clicked).
 const PREVIEW_FOCUS = '(() => { const focus = HTMLElement.prototype.focus; ' +
   'HTMLElement.prototype.focus = function (...options) { ' +
   'if (parent.document.activeElement === frameElement) focus.apply(this, options); }; })();';
 let previewContent = null;
 let previews = 0;
-function showPreview(result) {
+function showPreview({block, page}) {
   if (previewContent) URL.revokeObjectURL(previewContent);
-  previewContent = URL.createObjectURL(new Blob([result.block]));
+  previewContent = URL.createObjectURL(new Blob([block]));
   const template = new URL('template/', location.href);
-  const names = JSON.parse(new TextDecoder().decode(result.site[SITE_MANIFEST]));
-  const files = Object.fromEntries(Object.entries(names).map(
-    ([file, named]) => [file, file === SITE_BLOCK ? previewContent : String(new URL(named, template))]));
+  const files = Object.fromEntries(Object.entries(siteFiles.names).map(
+    ([file, named]) => [file, file === siteFiles.block ? previewContent
+                                                       : String(new URL(named, template))]));
   const given = `window.introSiteFiles = ${JSON.stringify(files)};`;
-  window.makerPreviewPage = new TextDecoder().decode(result.site['index.html'])
+  window.makerPreviewPage = page
     .replace('<head>', () => `<head><script>${PREVIEW_FOCUS}\n${given}</script>`);
   $('preview').src = `preview.html?${++previews}`;
   ++makerTest.shown;
@@ -192,37 +182,53 @@ function answerPreviews() {
   });
 }
 
-// Makes the intro from the inputs as they stand, after the one being made.
+function failed(error) {
+  $('status').textContent = `The maker failed (${error.message}): reload the page.`;
+}
+
+// Shows the intro made from the inputs of NUMBER in the preview, then makes its files and
+// offers them, unless newer inputs have come meanwhile.
+function showAndOffer(number, result) {
+  if (number !== latest) return;
+  $('status').textContent = 'Your intro, as it stands:';
+  showPreview(result.preview);
+  making = making.then(async () => {
+    if (number !== latest) return;
+    Object.assign(result, await maker.makeFiles(result));
+    if (number !== latest) return;
+    showDownloads(result);
+    makerTest.result = result;
+    ++makerTest.made;
+  }).catch(failed);
+}
+
+// Makes the intro from the inputs as they stand, after the one being made, so that its
+// messages show as the person types; the preview starts again once the inputs have not
+// changed for PAUSE_MS.
 function makeNow() {
   const number = ++latest;
   const given = inputs();
+  clearTimeout(previewTimer);
   making = making.then(async () => {
     if (number !== latest) return;  // newer inputs follow
     $('status').textContent = 'Making the intro…';
     const result = await maker.make(given);
     if (number !== latest) return;
     showMessages(result.messages);
-    if (!result.block) {
+    if (!result.preview) {
       $('status').textContent = 'Not made: see the message beside the field.';
       $('downloads').hidden = true;
       $('note').textContent = '';
       return;
     }
-    $('status').textContent = 'Your intro, as it stands:';
-    showPreview(result);
-    result.exe = await maker.makeExe(result.block);
-    if (number !== latest) return;
-    showDownloads(result);
-    makerTest.result = result;
-    ++makerTest.made;
-  }).catch(error => {
-    $('status').textContent = `The maker failed (${error.message}): reload the page.`;
-  });
+    const paused = lastChange + PAUSE_MS - performance.now();
+    previewTimer = setTimeout(() => showAndOffer(number, result), Math.max(0, paused));
+  }).catch(failed);
 }
 
-function makeAfterPause() {
-  clearTimeout(pending);
-  pending = setTimeout(makeNow, PAUSE_MS);
+function typed() {
+  lastChange = performance.now();
+  makeNow();
 }
 
 async function choose(kind, file) {
@@ -239,7 +245,7 @@ async function choose(kind, file) {
 
 function listen() {
   answerPreviews();
-  for (const field of ['name', 'pages', 'scroller']) $(field).addEventListener('input', makeAfterPause);
+  for (const field of ['name', 'pages', 'scroller']) $(field).addEventListener('input', typed);
   $('tune').addEventListener('change', () => choose('tune', $('tune').files[0]));
   $('logo').addEventListener('change', () => choose('logo', $('logo').files[0]));
   $('own-tune').addEventListener('click', () => choose('tune', null));
@@ -260,7 +266,8 @@ function listen() {
 
 async function start() {
   try {
-    maker = await loadMaker();
+    maker = startMaker();
+    siteFiles = await maker.load();
   } catch (error) {
     $('status').textContent = `The maker could not be loaded (${error.message}): reload the page.`;
     return;
