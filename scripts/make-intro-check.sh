@@ -245,8 +245,8 @@ cmake --build "$full/native" -j"$jobs" --target intro intro-capture xmrender fra
 cmake -S "$top" -B "$full/win32" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DINTRO_CONTENT="$made/content" >>"$out/full.log"
 cmake --build "$full/win32" -j"$jobs" --target intro intro-capture-win32 >>"$out/full.log"
-JOBS=$jobs "$top/scripts/web.sh" --build-only --build "$full/web" --content "$made/content" \
-  >>"$out/full.log"
+JOBS=$jobs "$top/scripts/web.sh" --build-only --no-maker --build "$full/web" \
+  --content "$made/content" >>"$out/full.log"
 cmp "$made/intro" "$full/native/driver/intro" || failed "intro differs from the full build's"
 cmp "$made/intro.exe" "$full/win32/driver/intro.exe" || failed "intro.exe differs from the full build's"
 diff -r "$made/site" "$full/web/site" || failed "the site differs from the full build's"

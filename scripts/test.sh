@@ -5,7 +5,9 @@
 # the Windows cross build (its size and DLLs checked; under Wine its sound and its frames
 # against the native ones), the web build in headless Chromium, Firefox ESR and WebKitGTK,
 # scripts/make-intro.sh, and last the formatting and clang-tidy check, so that a slip of style
-# does not keep the other steps from running.
+# does not keep the other steps from running. That check builds nothing: it starts once the
+# set-up has installed its tools, in the background at the lowest priority, where it takes the
+# time that the steps waiting on Wine and the browsers leave idle, and its result is taken last.
 # The steps run in the order of the table at the end; the first that fails stops the run, and a
 # summary says of every step whether it passed, failed or did not run. The exit code is the
 # failed step's.
@@ -15,14 +17,34 @@ cd "$top"
 jobs=$(nproc)
 # Several steps build the same sources again (the run-packages check, your own intro for three
 # targets): ccache, which the set-up installs, compiles each file once. CMake takes these as the
-# launcher of every build folder that a step configures anew.
+# launcher of every build folder that a step configures anew. Paths below the checkout are
+# handed to the compiler relative to it, so that another clone of the same sources (a clean
+# one, as CI takes) finds what an earlier run compiled.
 export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+export CCACHE_BASEDIR=$top CCACHE_NOHASHDIR=1
 
 set_up() { scripts/setup.sh test; }
 
 run_packages() { scripts/check-run-packages.sh build-run-check; }
 
-lint() { scripts/lint.sh "$jobs"; }
+lint_log=$top/build-lint/lint.log
+lint_status=$top/build-lint/lint.status
+lint_group=""
+start_lint() {
+  mkdir -p build-lint
+  rm -f "$lint_status"
+  setsid nice -n 19 bash -c 'scripts/lint.sh "$1" >"$2" 2>&1; echo $? >"$3"' lint "$jobs" \
+    "$lint_log" "$lint_status" &
+  lint_group=$!
+}
+# A run that stops before the check's result is taken stops the check too.
+stop_lint() { [ -z "$lint_group" ] || kill -- "-$lint_group" 2>/dev/null || true; }
+trap stop_lint EXIT
+lint() {
+  while [ ! -e "$lint_status" ]; do sleep 1; done
+  cat "$lint_log"
+  return "$(cat "$lint_status")"
+}
 
 unit_tests() { ctest --test-dir build --output-on-failure -j"$jobs"; }
 
@@ -115,6 +137,7 @@ for ((i = 0; i < ${#steps[@]}; i += 2)); do
   set -e
   if [ "$status" -eq 0 ]; then
     results+=("passed   $name")
+    [ "${steps[i]}" = set_up ] && start_lint
   else
     results+=("FAILED   $name (exit $status)")
     exit_code=$status
