@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "assets/assets.h"
@@ -28,6 +29,7 @@ struct Candidates {
     std::array<int, PALETTE_ENTRIES> r, g, b;
     int count;
 };
+static_assert(PALETTE_ENTRIES <= 256, "nearest_of numbers the candidates in a byte");
 
 Candidates candidates_of(const Rgb* first, int count)
 {
@@ -42,21 +44,18 @@ Candidates candidates_of(const Rgb* first, int count)
 }
 
 // The first of the candidates that lies nearest to `colour`. Differences in green count most and
-// in blue least, roughly as the eye weighs them.
+// in blue least, roughly as the eye weighs them. Each distance carries its candidate's number
+// in its low byte, so that the least of them names the nearest, the first of equals.
 int nearest_of(const Rgb& colour, const Candidates& candidates)
 {
-    std::array<int, PALETTE_ENTRIES> distances;
+    int least = std::numeric_limits<int>::max();
     for (int i = 0; i < candidates.count; ++i) {
         const int dr = colour[0] - candidates.r[i];
         const int dg = colour[1] - candidates.g[i];
         const int db = colour[2] - candidates.b[i];
-        distances[i] = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+        least = std::min(least, (3 * dr * dr + 4 * dg * dg + 2 * db * db) << 8 | i);
     }
-    int least = distances[0];
-    for (int i = 1; i < candidates.count; ++i) least = std::min(least, distances[i]);
-    int best = 0;
-    while (distances[best] != least) ++best;
-    return best;
+    return least & 0xFF;
 }
 
 Rgb to_rgb(const Colour& c)
