@@ -33,8 +33,10 @@ lint_group=""
 start_lint() {
   mkdir -p build-lint
   rm -f "$lint_status"
-  setsid nice -n 19 bash -c 'scripts/lint.sh "$1" >"$2" 2>&1; echo $? >"$3"' lint "$jobs" \
-    "$lint_log" "$lint_status" &
+  # A session of its own, so that it can be stopped whole; where the scheduler weighs sessions
+  # against each other (autogroups), the session gets the lowest priority too.
+  setsid nice -n 19 bash -c '(echo 19 >/proc/self/autogroup) 2>/dev/null
+    scripts/lint.sh "$1" >"$2" 2>&1; echo $? >"$3"' lint "$jobs" "$lint_log" "$lint_status" &
   lint_group=$!
 }
 # A run that stops before the check's result is taken stops the check too.
