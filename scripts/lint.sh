@@ -3,7 +3,8 @@
 # writes it, and clang-tidy's bug-prone checks (.clang-tidy) must find nothing in any file of
 # the native build. Prints what differs or what clang-tidy found; exits 1 when anything does.
 # clang-tidy reads the compile commands of a configuration of its own in build-lint/ (nothing
-# is built). The Windows and web layers are outside the native build, so clang-tidy does not
+# is built); a file that it found clean is not read again until anything that it reads of it
+# changes (scripts/lint_tidy.py). The Windows and web layers are outside the native build, so clang-tidy does not
 # see them; clang-format does.
 # Usage: scripts/lint.sh [JOBS]
 set -euo pipefail
@@ -26,8 +27,12 @@ fi
 cmake -S . -B $out -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 mapfile -t compiled < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' $out/compile_commands.json |
   grep -v "^$top/build" | sort -u)
-findings=$(printf '%s\n' "${compiled[@]}" |
-  xargs -P "$jobs" -n 4 clang-tidy -p $out --quiet 2>/dev/null | grep -E '^/.*: (warning|error):' | sort -u || true)
+if ! scripts/lint_tidy.py $out "$jobs" "${compiled[@]}" >$out/tidy.txt 2>$out/tidy-errors.txt; then
+  echo "lint: clang-tidy could not be run:"
+  cat $out/tidy-errors.txt
+  status=1
+fi
+findings=$(grep -E '^/.*: (warning|error):' $out/tidy.txt | sort -u || true)
 if [ -n "$findings" ]; then
   echo "lint: clang-tidy found $(echo "$findings" | wc -l) things:"
   echo "${findings//$top\//}"

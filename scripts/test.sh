@@ -43,7 +43,10 @@ start_lint() {
 stop_lint() { [ -z "$lint_group" ] || kill -- "-$lint_group" 2>/dev/null || true; }
 trap stop_lint EXIT
 lint() {
-  while [ ! -e "$lint_status" ]; do sleep 1; done
+  if [ ! -e "$lint_status" ]; then
+    echo "lint: the check ended before it could give its result"
+    return 1
+  fi
   cat "$lint_log"
   return "$(cat "$lint_status")"
 }
@@ -134,6 +137,8 @@ for ((i = 0; i < ${#steps[@]}; i += 2)); do
   echo "== $name (at ${SECONDS} s)"
   # A subshell outside any condition keeps `set -e` working inside the step.
   set +e
+  # The background check has given its result once its job has ended.
+  [ "${steps[i]}" = lint ] && [ -n "$lint_group" ] && wait "$lint_group"
   (set -e; "${steps[i]}")
   status=$?
   set -e
