@@ -166,7 +166,8 @@ TEST_F(ToolFailure, NoWavClaimsMoreThanItHolds)
          {"tracks", "tracks/03.wav"}},
         {"SIGTERM during the render to standard output sent to a file",
          "xmrender --quiet --seconds 21600 song.xm - > out.wav & pid=$!; n=0; while "
-         "[ $(stat -c %s out.wav) -lt 100000 ] && [ $n -lt 500 ]; do sleep 0.01; n=$((n + 1)); "
+         "[ $(stat -c %s out.wav 2>/dev/null || echo 0) -lt 100000 ] && [ $n -lt 500 ]; do "
+         "sleep 0.01; n=$((n + 1)); "
          "done; kill -TERM $pid; wait $pid; s=$?; cmp -s -n 4 -i 40:0 out.wav /dev/zero && "
          "echo no sound claimed; exit $s",
          143,
