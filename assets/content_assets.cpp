@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "assets/asset_unpacker.h"
 #include "assets/content_block.h"
 #include "assets/packed_assets.h"
 
@@ -97,13 +96,10 @@ bool block_is_sound(const uint8_t* block, int32_t size)
 void take_small_entries(const uint8_t* block, const uint8_t* packed)
 {
     uint8_t unpacked[PALETTE_FILE_SIZE + PAGE_TEXT_LENGTH + SCROLL_TEXT_LIMIT + INTRO_NAME_LIMIT];
-    const auto total = int32_t(stream_size(block, SMALL_ENTRIES));
-    if (stream_is_stored(block, SMALL_ENTRIES)) {
-        std::memcpy(unpacked, packed, size_t(total));
-    } else {
-        unpack_asset(packed, int32_t(packed_stream_size(block, SMALL_ENTRIES)), stream_shape(),
-                     unpacked, total);
-    }
+    unpack_packed_asset({nullptr, packed, int32_t(packed_stream_size(block, SMALL_ENTRIES)),
+                         unpacked, int32_t(stream_size(block, SMALL_ENTRIES)),
+                         CONTENT_STREAM_SHAPES[SMALL_ENTRIES],
+                         stream_is_stored(block, SMALL_ENTRIES)});
     int32_t at = 0;
     for (int32_t i = 0; i < CONTENT_ENTRY_COUNT; ++i) {
         if (SMALL_ENTRY_STORAGE[i] == nullptr) continue;

@@ -20,5 +20,6 @@ extern const int32_t packed_asset_count;
 // Unpacks every packed asset into its storage. A program that stores assets packed calls it
 // once at start-up, before it uses any asset (the Windows intro's WinMain does).
 void unpack_assets();
-// Unpacks one of them, for a program that uses only that one (the web's sound worklet: the tune).
+// Unpacks one packed asset (a stored one is copied): for a program that uses only that one (the
+// web's sound worklet: the tune), and for the content block's stream of small entries.
 void unpack_packed_asset(const PackedAsset& asset);
