@@ -51,13 +51,34 @@ cd tests/web
 npm ci --no-audit --no-fund --loglevel=error
 echo "web-check.sh: the maker's pipeline in node against make-intro.sh"
 INTRO_TUNE=$tune node --test maker_pipeline.check.js
+test_env=(INTRO_SITE="$top/build-web/site" INTRO_SHOTS="$out/shots" INTRO_FRAME="$frame"
+          INTRO_SOUND_SECONDS="$sound_seconds" INTRO_TUNE="$tune" INTRO_XMRENDER="$xmrender"
+          INTRO_NATIVE_FRAME="$out/native/$(printf 'frame_%05d.png' "$frame")"
+          INTRO_NATIVE_SOUND="$out/native/sound.wav")
+
+# WebKitGTK (2.50 here) now and then runs the program's WebAssembly wrongly: an out-of-bounds
+# access in the sound worklet's start, a page that spins on its thread or crashes. With its
+# optimising tier turned off (JSC_useOMGJIT=false) the out-of-bounds access comes every time;
+# the same bytes run right in Chromium, in Firefox and in JavaScriptCore's own shell. So there
+# each file runs on its own, stopped after webkit_file_seconds with every process it started
+# (a spinning page answers no WebDriver call), and a file that fails runs once more: one that
+# fails twice fails the check.
+webkit_file_seconds=300
+run_webkit_file() {
+  timeout -k 10 "$webkit_file_seconds" \
+    env "${test_env[@]}" INTRO_BROWSER=webkit node --test --test-concurrency=1 "$1"
+}
+
 for browser in $browsers; do
-  tests=()
-  [ "$browser" = webkit ] && read -r -a tests <<<"$webdriver_tests"
   echo "web-check.sh: the tests in headless $browser"
-  INTRO_BROWSER=$browser INTRO_SITE="$top/build-web/site" INTRO_SHOTS="$out/shots" \
-    INTRO_FRAME=$frame INTRO_SOUND_SECONDS=$sound_seconds \
-    INTRO_NATIVE_FRAME="$out/native/$(printf 'frame_%05d.png' "$frame")" \
-    INTRO_NATIVE_SOUND="$out/native/sound.wav" INTRO_TUNE=$tune INTRO_XMRENDER="$xmrender" \
-    node --test --test-concurrency=1 "${tests[@]}"
+  if [ "$browser" != webkit ]; then
+    env "${test_env[@]}" INTRO_BROWSER="$browser" node --test --test-concurrency=1
+    continue
+  fi
+  read -r -a tests <<<"$webdriver_tests"
+  for file in "${tests[@]}"; do
+    run_webkit_file "$file" && continue
+    echo "web-check.sh: $file failed in WebKitGTK; once more"
+    run_webkit_file "$file"
+  done
 done

@@ -79,7 +79,10 @@ class Frame {
     for (;;) {
       const value = await this.evaluate(fn, ...args);
       if (value) return value;
-      if (Date.now() > deadline) throw new Error(`Waiting failed: ${timeout}ms exceeded`);
+      if (Date.now() > deadline) {
+        const status = await this.evaluate(() => document.getElementById('status')?.textContent);
+        throw new Error(`Waiting failed: ${timeout}ms exceeded (the status line: ${status})`);
+      }
       await sleep(typeof polling === 'number' ? polling : POLL_MS);
     }
   }
