@@ -58,11 +58,11 @@ test_env=(INTRO_SITE="$top/build-web/site" INTRO_SHOTS="$out/shots" INTRO_FRAME=
 
 # WebKitGTK (2.50 here) now and then runs the program's WebAssembly wrongly: an out-of-bounds
 # access in the sound worklet's start, a page that spins on its thread or crashes. With its
-# optimising tier turned off (JSC_useOMGJIT=false) the out-of-bounds access comes every time;
-# the same bytes run right in Chromium, in Firefox and in JavaScriptCore's own shell. So there
-# each file runs on its own, stopped after webkit_file_seconds with every process it started
-# (a spinning page answers no WebDriver call), and a file that fails runs once more: one that
-# fails twice fails the check.
+# optimising tier turned off (JSC_useOMGJIT=false) the out-of-bounds access comes in about
+# every other run; the same bytes run right in Chromium, in Firefox and in JavaScriptCore's
+# own shell, in each of its tiers. So there each file runs on its own, stopped after
+# webkit_file_seconds with every process it started (a spinning page answers no WebDriver
+# call), and a file that fails runs once more: one that fails twice fails the check.
 webkit_file_seconds=300
 run_webkit_file() {
   timeout -k 10 "$webkit_file_seconds" \
