@@ -13,6 +13,18 @@
 
 namespace {
 
+// SDL's message box forks, and the child allocates before it runs the box. clang 14's
+// AddressSanitizer does not hold its allocator across fork() as the C library's allocator
+// does, so a child forked while the unpacking thread allocates waits for ever: built with it,
+// the program unpacks before the question.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UNPACK_ALONGSIDE_QUESTION = false;
+#elif defined(__has_feature)
+constexpr bool UNPACK_ALONGSIDE_QUESTION = !__has_feature(address_sanitizer);
+#else
+constexpr bool UNPACK_ALONGSIDE_QUESTION = true;
+#endif
+
 ThreadHandle unpacking = nullptr;
 
 uint32_t unpack_entry(void*)
@@ -32,7 +44,7 @@ void join_unpacking()
 int main(int, char**)
 {
     take_content();
-    unpacking = create_thread(unpack_entry, nullptr);
+    if (UNPACK_ALONGSIDE_QUESTION) unpacking = create_thread(unpack_entry, nullptr);
     if (unpacking == nullptr) unpack_assets();
     await_assets = join_unpacking;
     soft_set_present_hook(present_to_window, nullptr);
