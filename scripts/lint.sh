@@ -4,8 +4,8 @@
 # the native build. Prints what differs or what clang-tidy found; exits 1 when anything does.
 # clang-tidy reads the compile commands of a configuration of its own in build-lint/ (nothing
 # is built); a file that it found clean is not read again until anything that it reads of it
-# changes (scripts/lint_tidy.py). The Windows and web layers are outside the native build, so clang-tidy does not
-# see them; clang-format does.
+# changes (scripts/lint_tidy.py). The Windows and web layers are outside the native build, so
+# clang-tidy does not see them; clang-format does.
 # Usage: scripts/lint.sh [JOBS]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

@@ -6,6 +6,7 @@
 #include "assets/content_block.h"
 #include "assets/packed_assets.h"
 #include "driver/intro_main.h"
+#include "platform/address_sanitizer.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/soft/soft_graphics.h"
 #include "platform/threads.h"
@@ -17,13 +18,7 @@ namespace {
 // AddressSanitizer does not hold its allocator across fork() as the C library's allocator
 // does, so a child forked while the unpacking thread allocates waits for ever: built with it,
 // the program unpacks before the question.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool UNPACK_ALONGSIDE_QUESTION = false;
-#elif defined(__has_feature)
-constexpr bool UNPACK_ALONGSIDE_QUESTION = !__has_feature(address_sanitizer);
-#else
-constexpr bool UNPACK_ALONGSIDE_QUESTION = true;
-#endif
+constexpr bool UNPACK_ALONGSIDE_QUESTION = !ADDRESS_SANITIZER;
 
 ThreadHandle unpacking = nullptr;
 

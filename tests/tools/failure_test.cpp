@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/address_sanitizer.h"
 #include "support/test_files.h"
 #include "support/xm_builder.h"
 #include "tool_run.h"
@@ -35,13 +36,6 @@ std::string signalled(const std::string& signal, const std::string& arguments,
            " $pid; wait $pid";
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool ADDRESS_SANITIZER = true;
-#elif defined(__has_feature)
-constexpr bool ADDRESS_SANITIZER = __has_feature(address_sanitizer);
-#else
-constexpr bool ADDRESS_SANITIZER = false;
-#endif
 // The address space that the programs take before they load a module (their libraries).
 constexpr int PROGRAM_KILOBYTES = 32 * 1024;
 
